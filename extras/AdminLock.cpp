@@ -1,9 +1,9 @@
 #include "extras/AdminLock.h"
 
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
+#include "base/settings/SettingsStore.h"
 #include "extras/AdminDialogs.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
-#include "shell/settings/SettingsStore.h"
 
 namespace {
 

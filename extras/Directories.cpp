@@ -1,7 +1,7 @@
 #include "extras/Directories.h"
 
-#include "shell/ProgramDir.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/ProgramDir.h"
+#include "base/settings/SettingsStore.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "extras/EventSounds.h"
 
-#include "shell/FileNames.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/FileNames.h"
+#include "base/settings/SettingsStore.h"
 
 #include <QFileInfo>
 

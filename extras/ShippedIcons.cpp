@@ -1,7 +1,7 @@
 #include "extras/ShippedIcons.h"
 
-#include "shell/ProgramDir.h"
-#include "shell/files/AtomicWrite.h"
+#include "base/ProgramDir.h"
+#include "base/files/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>

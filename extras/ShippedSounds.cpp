@@ -1,9 +1,9 @@
 #include "extras/ShippedSounds.h"
 
-#include "shell/FileNames.h"
-#include "shell/ProgramDir.h"
-#include "shell/files/AtomicWrite.h"
-#include "shell/settings/SettingsTable.h"
+#include "base/FileNames.h"
+#include "base/ProgramDir.h"
+#include "base/files/AtomicWrite.h"
+#include "base/settings/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>

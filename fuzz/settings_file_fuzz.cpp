@@ -1,6 +1,6 @@
 // Hand-edited settings files: parsing, every typed read and a rewrite must
 // never crash, and a rewrite must read back to the same values.
-#include "shell/settings/SettingsDocument.h"
+#include "base/settings/SettingsDocument.h"
 
 #include <cstddef>
 #include <cstdint>

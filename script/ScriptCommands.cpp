@@ -1,4 +1,5 @@
 // The command dispatch: one case per command the interpreter runs.
+#include "base/UserPrompt.h"
 #include "comms/line/Comport.h"
 #include "script/ScriptExec.h"
 #include "script/ScriptFileCommands.h"
@@ -7,7 +8,6 @@
 #include "script/ScriptTables.h"
 #include "script/ScriptTerminal.h"
 #include "script/TScript.h"
-#include "shell/UserPrompt.h"
 
 using namespace ScriptTables;
 

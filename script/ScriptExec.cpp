@@ -1,7 +1,7 @@
 #include "script/ScriptExec.h"
 
+#include "base/FileNames.h"
 #include "script/ScriptPaths.h"
-#include "shell/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "script/ScriptFileCommands.h"
 
+#include "base/files/AtomicWrite.h"
 #include "script/ScriptPaths.h"
 #include "script/ScriptWildcard.h"
-#include "shell/files/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "script/ScriptIniFile.h"
 
+#include "base/files/LockedUpdate.h"
 #include "script/ScriptPaths.h"
-#include "shell/files/LockedUpdate.h"
 
 #include <QFile>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "script/ScriptPaths.h"
 
-#include "shell/FileNames.h"
+#include "base/FileNames.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
+#include "base/UserPrompt.h"
 #include "comms/line/Comport.h"
 #include "script/ScriptTables.h"
 #include "script/TScript.h"
-#include "shell/UserPrompt.h"
 
 #include <QTime>
 

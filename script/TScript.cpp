@@ -1,11 +1,11 @@
 #include "script/TScript.h"
 
+#include "base/UserPrompt.h"
 #include "comms/line/Comport.h"
 #include "comms/line/ComportLink.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "script/ScriptFileSender.h"
 #include "script/ScriptTables.h"
-#include "shell/UserPrompt.h"
 
 #include <QCoreApplication>
 

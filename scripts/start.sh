@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds Tarnex and starts it.
+# Sets up a fresh Debian machine, builds Tarnex and its tools (not the tests) and starts it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup-debian.sh"
-bash "$here/scripts/build.sh"
-exec "${TARNEX_BUILD:-$here/build}/shell/tarnex" "$@"
+bash "$here/scripts/build.sh" --target programs
+exec "${TARNEX_BUILD:-$here/build}/app/tarnex" "$@"

@@ -1,5 +1,10 @@
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/Version.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/line/Comport.h"
 #include "comms/line/DataPacket.h"
 #include "comms/line/StatusLights.h"
@@ -10,10 +15,6 @@
 #include "sessions/EntryEditorFields.h"
 #include "sessions/LoggingOptions.h"
 #include "sessions/SessionState.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
 
 ConnectController::ConnectController(SessionParts parts, QObject *parent)
     : QObject(parent)
@@ -262,7 +263,7 @@ void ConnectController::Hangup1Click()
         return;
     MainView &view = parts_.view;
     view.DisplayTerm(QStringLiteral("\x0f"));
-    view.setCaption(title());
+    view.setCaption(Tarnex::applicationTitle());
     const ConnectionKind kind = parts_.state.connectionKind();
     if (kind == ConnectionKind::ModemDial || kind == ConnectionKind::ModemAnswer) {
         dialAfterInit_ = false;
@@ -287,5 +288,5 @@ void ConnectController::Hangup1Click()
         restoreAbortNoCarrier();
         parts_.state.setOnline(false);
     }
-    view.setCaption(title());
+    view.setCaption(Tarnex::applicationTitle());
 }

@@ -26,7 +26,7 @@ class StatusLights;
 class SessionState;
 class TapiLine;
 class TLog;
-class TRecordStore;
+class RecordStore;
 class UserPrompt;
 struct TelnetFirewall;
 
@@ -49,7 +49,7 @@ struct SessionParts {
     SettingsStore &settings;
     // Phone.Dat: entries are read for the dial queue and written back when
     // a call comes up.
-    TRecordStore &phonebook;
+    RecordStore &phonebook;
     DeviceList &devices;
     // Builds the device list when it is empty and the port is closed.
     std::function<void()> Getdevices;
@@ -174,7 +174,6 @@ private:
     void applyEntryProtocolOptions();
     void carrierLost();
     void modemCarrierLost();
-    static QString title() { return QStringLiteral("Tarnex 7.0"); }
     void dialTcpClient();
     void dialTcpServer();
     void Postopen();

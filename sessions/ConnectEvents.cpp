@@ -1,6 +1,9 @@
 // The line's events while a TCP or direct connection lasts.
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/Version.h"
 #include "comms/line/Comport.h"
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Modem.h"
@@ -8,8 +11,6 @@
 #include "sessions/LoggingOptions.h"
 #include "sessions/SessionState.h"
 #include "sessions/TelnetFirewall.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
 
 #include <QDateTime>
 
@@ -35,7 +36,7 @@ void ConnectController::connected()
     const QString name = state.currentSessionName();
     if (state.connectionKind() != ConnectionKind::Direct && !parts_.firewall.use && !name.isEmpty()) {
         startScript(startupScript_);
-        view.setCaption(QStringLiteral("Tarnex 7.0  ") + name);
+        view.setCaption(Tarnex::applicationTitle() + QStringLiteral("  ") + name);
     }
     stampLastConnect();
     state.markConnected();

@@ -1,9 +1,9 @@
 #include "sessions/DeviceList.h"
 
+#include "base/TLog.h"
 #include "comms/line/ComDevices.h"
 #include "sessions/PortNameRecord.h"
 #include "sessions/store/RecordStore.h"
-#include "shell/TLog.h"
 
 #include <QHash>
 
@@ -11,7 +11,7 @@ namespace {
 
 // The users' names of the ports; those read so far when the table cannot be
 // read.
-QHash<int, QString> storedNames(TRecordStore &portNames, TLog &log)
+QHash<int, QString> storedNames(RecordStore &portNames, TLog &log)
 {
     QHash<int, QString> names;
     try {
@@ -28,7 +28,7 @@ QHash<int, QString> storedNames(TRecordStore &portNames, TLog &log)
 
 } // namespace
 
-void DeviceList::Getdevices(TLog &log, const QStringList &lineDevices, TRecordStore &portNames, bool portOpen)
+void DeviceList::Getdevices(TLog &log, const QStringList &lineDevices, RecordStore &portNames, bool portOpen)
 {
     if (!entries_.isEmpty() || portOpen)
         return;

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class TLog;
-class TRecordStore;
+class RecordStore;
 
 // One line device the user chooses from: a telephony line device (number 0)
 // or a COM port (1 to 96).
@@ -27,7 +27,7 @@ public:
     // Builds the list when it is empty and the port is closed; otherwise
     // leaves it as it is. lineDevices are the telephony devices' names;
     // portNames is ComName.Dat.
-    void Getdevices(TLog &log, const QStringList &lineDevices, TRecordStore &portNames, bool portOpen);
+    void Getdevices(TLog &log, const QStringList &lineDevices, RecordStore &portNames, bool portOpen);
 
     // The name of COM port number, or empty when the list has none.
     QString displayName(int number) const;

@@ -1,13 +1,13 @@
 // Dialling several phonebook entries one after another.
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
 #include "comms/modem/Dialer.h"
 #include "comms/telephony/TapiLine.h"
 #include "sessions/SessionState.h"
 #include "sessions/store/RecordStore.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void ConnectController::dialEntries(const QStringList &names)
     if (names.isEmpty())
         return;
     SessionState &state = parts_.state;
-    TRecordStore &phonebook = parts_.phonebook;
+    RecordStore &phonebook = parts_.phonebook;
     if (phonebook.exists(names.first())
         && !PhonebookEntry(phonebook.read(names.first())).get(PhoneField::fHost).isEmpty()) {
         // File-transfer entries start no connection.

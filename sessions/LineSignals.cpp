@@ -1,8 +1,8 @@
 #include "sessions/LineSignals.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
 #include "comms/line/Comport.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
 
 LineSignals::LineSignals(Comport &port, MainView &view, TLog &log)
     : port_(port)

@@ -1,10 +1,10 @@
 #include "sessions/LoggingOptions.h"
 
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/line/Comport.h"
 #include "comms/transfer/ProtLog.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
 
 LoggingOptions::LoggingOptions(TLog &log, Comport &port, const QString &programDir)
     : log_(log)

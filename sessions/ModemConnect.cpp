@@ -2,6 +2,10 @@
 // their hang-up.
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
+#include "base/Version.h"
 #include "comms/line/Comport.h"
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Dialer.h"
@@ -10,9 +14,6 @@
 #include "sessions/LoggingOptions.h"
 #include "sessions/SerialLineSetup.h"
 #include "sessions/SessionState.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ void ConnectController::dialFinished(bool connectedNow)
     if (connectedNow) {
         modemIsConnected();
         view.DisableBtns(true);
-        view.setCaption(title() + QStringLiteral("  ") + parts_.state.currentEntry().get(PhoneField::Name));
+        view.setCaption(Tarnex::applicationTitle() + QStringLiteral("  ")
+            + parts_.state.currentEntry().get(PhoneField::Name));
         view.setToolBarEnabled(true);
         applyEntryProtocolOptions();
         return;
@@ -212,7 +214,7 @@ void ConnectController::dialFinished(bool connectedNow)
     view.DisplayTerm(QStringLiteral("Disconnected."));
     view.setLinePanel(QStringLiteral("Offline"));
     view.setStatusPanel(QStringLiteral("Not Connected"));
-    view.setCaption(title());
+    view.setCaption(Tarnex::applicationTitle());
     parts_.state.setOnline(false);
     parts_.state.setConnectionKind(ConnectionKind::None);
 }

@@ -1,6 +1,9 @@
 // The modem's and the line device's events.
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/Version.h"
 #include "comms/line/Comport.h"
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Dialer.h"
@@ -9,8 +12,6 @@
 #include "sessions/LoggingOptions.h"
 #include "sessions/SessionState.h"
 #include "sessions/store/RecordStore.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
 
 void ConnectController::modemConnected()
 {
@@ -113,7 +114,7 @@ void ConnectController::tapiConnected()
     tapiDisconnectSoundPlayed_ = false;
     emit connectSound();
     view.setStatusPanel(QStringLiteral("Connected to ") + name);
-    view.setCaption(title() + QStringLiteral("  ") + name);
+    view.setCaption(Tarnex::applicationTitle() + QStringLiteral("  ") + name);
     DisplayCom();
     startupScript_ = state.currentEntry().get(PhoneField::Script);
     startScript(startupScript_);

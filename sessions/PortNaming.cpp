@@ -1,11 +1,11 @@
 #include "sessions/PortNaming.h"
 
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
 #include "comms/line/Comport.h"
 #include "sessions/DeviceList.h"
 #include "sessions/PhonebookEntry.h"
 #include "sessions/PortNameRecord.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
 
 PortNaming::PortNaming(Parts parts, const QString &phonebookDir)
     : parts_(std::move(parts))
@@ -53,7 +53,7 @@ void PortNaming::storeName(int number, const QString &name)
 
 void PortNaming::renameDevices(int number, const QString &device)
 {
-    TRecordStore &phonebook = parts_.phonebook;
+    RecordStore &phonebook = parts_.phonebook;
     for (const QString &name : phonebook.names()) {
         PhonebookEntry entry(phonebook.read(name));
         bool numeric = false;

@@ -26,7 +26,7 @@ public:
 class PortNaming {
 public:
     struct Parts {
-        TRecordStore &phonebook;
+        RecordStore &phonebook;
         DeviceList &devices;
         Comport &port;
         TLog &log;
@@ -41,7 +41,7 @@ public:
 
     PortNaming(Parts parts, const QString &phonebookDir);
 
-    TRecordStore &names() { return names_; }
+    RecordStore &names() { return names_; }
     // The stored name of a port without surrounding blanks; empty when none.
     QString storedName(int number);
     // Stores the port's new name (cut to 20 characters) or, when empty,
@@ -59,5 +59,5 @@ private:
     void renameDevices(int number, const QString &device);
 
     Parts parts_;
-    TRecordStore names_;
+    RecordStore names_;
 };

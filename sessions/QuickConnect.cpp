@@ -1,6 +1,11 @@
 // Quick connect: a serial port or a TCP host chosen on the spot.
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/line/Comport.h"
 #include "comms/line/HostResolver.h"
 #include "comms/line/StatusLights.h"
@@ -12,11 +17,6 @@
 #include "sessions/SessionState.h"
 #include "sessions/StartupCommand.h"
 #include "sessions/TelnetFirewall.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "sessions/SerialLineSetup.h"
 
+#include "base/TLog.h"
 #include "comms/line/Comport.h"
 #include "sessions/PhonebookEntry.h"
-#include "shell/TLog.h"
 
 #include <array>
 

@@ -1,15 +1,15 @@
 #include "sessions/StartupConnect.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
 #include "comms/line/HostResolver.h"
 #include "sessions/ConnectController.h"
 #include "sessions/SessionState.h"
 #include "sessions/StartupCommand.h"
 #include "sessions/store/RecordStore.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
 
 StartupConnect::StartupConnect(
-    ConnectController &connect, SessionState &state, MainView &view, TRecordStore &phonebook, TLog &log)
+    ConnectController &connect, SessionState &state, MainView &view, RecordStore &phonebook, TLog &log)
     : connect_(connect)
     , state_(state)
     , view_(view)

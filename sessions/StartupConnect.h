@@ -6,7 +6,7 @@ class ConnectController;
 class MainView;
 class SessionState;
 class TLog;
-class TRecordStore;
+class RecordStore;
 struct StartupPlan;
 
 // Carries out what the program's parameters ask for at start-up: the
@@ -14,7 +14,7 @@ struct StartupPlan;
 class StartupConnect {
 public:
     StartupConnect(
-        ConnectController &connect, SessionState &state, MainView &view, TRecordStore &phonebook, TLog &log);
+        ConnectController &connect, SessionState &state, MainView &view, RecordStore &phonebook, TLog &log);
 
     // autoStartSession: the configured auto-start entry (may be empty).
     void run(const StartupPlan &plan, const QString &autoStartSession);
@@ -27,6 +27,6 @@ private:
     ConnectController &connect_;
     SessionState &state_;
     MainView &view_;
-    TRecordStore &phonebook_;
+    RecordStore &phonebook_;
     TLog &log_;
 };

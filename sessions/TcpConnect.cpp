@@ -1,6 +1,9 @@
 // TCP client and server entries, the address look-up and the telnet firewall.
 #include "sessions/ConnectController.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
 #include "comms/line/Comport.h"
 #include "comms/line/DataPacket.h"
 #include "comms/line/HostResolver.h"
@@ -9,9 +12,6 @@
 #include "sessions/SessionState.h"
 #include "sessions/StartupCommand.h"
 #include "sessions/TelnetFirewall.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
 
 void ConnectController::dialTcpClient()
 {

@@ -1,7 +1,7 @@
 #include "sessions/TelnetFirewall.h"
 
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 
 TelnetFirewall TelnetFirewall::load(SettingsStore &settings)
 {

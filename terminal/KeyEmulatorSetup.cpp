@@ -1,9 +1,9 @@
 #include "terminal/KeyEmulatorSetup.h"
 
+#include "base/TLog.h"
+#include "base/settings/FlagText.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/keyboard/KeyEmu.h"
-#include "shell/TLog.h"
-#include "shell/settings/FlagText.h"
-#include "shell/settings/SettingsStore.h"
 
 void KeyEmulatorSetup::reinitialise(KeyEmu &emulator, SettingsStore &settings, TLog &log)
 {

@@ -1,7 +1,7 @@
 #include "terminal/KeyboardSettings.h"
 
+#include "base/settings/SettingsStore.h"
 #include "comms/keyboard/KeyEmu.h"
-#include "shell/settings/SettingsStore.h"
 
 QString KeyboardSettings::normalisedType(const QString &stored)
 {

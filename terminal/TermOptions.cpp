@@ -1,6 +1,6 @@
 #include "terminal/TermOptions.h"
 
-#include "shell/settings/SettingsStore.h"
+#include "base/settings/SettingsStore.h"
 
 int TermOptions::effectiveCharset() const
 {

@@ -1,7 +1,7 @@
 #include "transfer/BinaryReceive.h"
 
+#include "base/MainView.h"
 #include "comms/line/Comport.h"
-#include "shell/MainView.h"
 
 BinaryReceive::BinaryReceive(Comport &port, MainView &view, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #include "transfer/BinarySend.h"
 
+#include "base/MainView.h"
 #include "comms/line/Comport.h"
-#include "shell/MainView.h"
 #include "transfer/BinarySendProgress.h"
 
 #include <QFileInfo>

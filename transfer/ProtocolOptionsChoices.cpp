@@ -1,7 +1,7 @@
 #include "transfer/ProtocolOptionsChoices.h"
 
+#include "base/settings/FlagText.h"
 #include "sessions/PhonebookEntry.h"
-#include "shell/settings/FlagText.h"
 
 ProtocolOptionsChoices ProtocolOptionsChoices::from(
     const ProtocolOptions &options, const TransferSwitches &switches)

@@ -1,8 +1,8 @@
 #include "transfer/ProtocolOptionsStore.h"
 
+#include "base/settings/FlagText.h"
+#include "base/settings/SettingsStore.h"
 #include "sessions/PhonebookEntry.h"
-#include "shell/settings/FlagText.h"
-#include "shell/settings/SettingsStore.h"
 
 #include <optional>
 

@@ -1,18 +1,18 @@
 // Starting transfers: the Transfer menu, dropped files, the host's B+ start.
 #include "transfer/TransferController.h"
 
+#include "base/DocumentLauncher.h"
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/line/Comport.h"
 #include "comms/line/ComportLink.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "extras/Directories.h"
 #include "sessions/EntryEditorFields.h"
 #include "sessions/SessionState.h"
-#include "shell/DocumentLauncher.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
 #include "transfer/TransferDialogs.h"
 
 #include <QDir>

@@ -2,15 +2,16 @@
 // accepted, error, finished, and the automatic Zmodem start.
 #include "transfer/TransferController.h"
 
+#include "base/DocumentLauncher.h"
+#include "base/MainView.h"
+#include "base/TLog.h"
+#include "base/Version.h"
 #include "comms/line/Comport.h"
 #include "comms/line/ComportLink.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "extras/EventSounds.h"
 #include "sessions/DeviceList.h"
 #include "sessions/SessionState.h"
-#include "shell/DocumentLauncher.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
 
 TransferController::TransferController(TransferParts parts, QObject *parent)
     : QObject(parent)
@@ -153,7 +154,7 @@ QString TransferController::finishedTitle() const
 {
     const Comport &port = parts_.port;
     if (!port.isOpen() || parts_.state.viaTapi() || port.deviceLayer() == DeviceLayer::Socket)
-        return QStringLiteral("Tarnex 7.0");
+        return Tarnex::applicationTitle();
     const QString name = parts_.devices.displayName(port.comNumber());
     return name.isEmpty() ? port.devicePath() : name;
 }

@@ -1,6 +1,6 @@
 #include "transfer/TransferSwitches.h"
 
-#include "shell/settings/SettingsStore.h"
+#include "base/settings/SettingsStore.h"
 
 TransferSwitches TransferSwitches::load(SettingsStore &settings)
 {

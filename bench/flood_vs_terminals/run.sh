@@ -109,7 +109,7 @@ run_tarnex() {
     line=$(grep -o '/dev/pts/[0-9]*' "$scratch/socat.log" | sed -n 1p)
     writer=$(grep -o '/dev/pts/[0-9]*' "$scratch/socat.log" | sed -n 2p)
     TARNEX_HOME=$scratch/home TARNEX_CONFIG_HOME=$scratch/config \
-        "$build/shell/tarnex" -OPEN "$line" 115200 >"$scratch/tarnex.log" 2>&1 &
+        "$build/app/tarnex" -OPEN "$line" 115200 >"$scratch/tarnex.log" 2>&1 &
     local tarnex=$!
     pids+=("$tarnex")
     xdotool windowfocus --sync "$(xdotool search --sync --onlyvisible --pid "$tarnex" | head -n 1)"

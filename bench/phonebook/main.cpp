@@ -23,9 +23,9 @@ PhonebookEntry sample(int i)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : TRecordStore::maxRecords;
+    const int records = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : RecordStore::maxRecords;
     QTemporaryDir dir;
-    TRecordStore store(
+    RecordStore store(
         dir.filePath(QStringLiteral("Phone.dat")), PhonebookEntry::fields(), PhonebookEntry::keyField());
     QTextStream out(stdout);
     QElapsedTimer timer;

@@ -1,7 +1,7 @@
 // One main window with a label: shown, then closed right after the event
 // loop has run once, printing the time since the process started as
 // tarnex --measure-startup does.
-#include "shell/ProcessClock.h"
+#include "base/ProcessClock.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -21,7 +21,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 measure() {
     for _ in $(seq "$runs"); do "$@" 2>/dev/null | awk '/^startup-ms/ {print $2}'; done | median
 }
-tarnex_ms=$(measure "$build/shell/tarnex" --measure-startup)
+tarnex_ms=$(measure "$build/app/tarnex" --measure-startup)
 minimal_ms=$(measure "$build/bench/startup/minimal_window")
 echo "tarnex          startup-ms $tarnex_ms"
 echo "minimal window  startup-ms $minimal_ms"

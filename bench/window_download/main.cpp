@@ -6,8 +6,8 @@
 // Exits non-zero when a received file differs from the sent one.
 #include "PaintGaps.h"
 
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 #include "support/RecordingHelp.h"

@@ -1,7 +1,7 @@
 #include "comms/keyboard/DefaultKeyMap.h"
 
-#include "shell/FileNames.h"
-#include "shell/files/AtomicWrite.h"
+#include "base/FileNames.h"
+#include "base/files/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "comms/keyboard/KeyMap.h"
 
+#include "base/files/AtomicWrite.h"
 #include "comms/CaretNotation.h"
 #include "comms/keyboard/KeyNames.h"
-#include "shell/files/AtomicWrite.h"
 
 #include <QFile>
 #include <algorithm>

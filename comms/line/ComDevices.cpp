@@ -1,7 +1,7 @@
 #include "comms/line/ComDevices.h"
 
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 
 namespace ComDevices {
 

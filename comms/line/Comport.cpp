@@ -1,8 +1,8 @@
 #include "comms/line/Comport.h"
 
+#include "base/Ticks.h"
 #include "comms/line/SerialLine.h"
 #include "comms/line/SocketLine.h"
-#include "shell/Ticks.h"
 
 #ifdef Q_OS_UNIX
 #include <netdb.h>

@@ -1,8 +1,8 @@
+#include "base/Ticks.h"
 #include "comms/events/NestedLoop.h"
 #include "comms/line/Comport.h"
 #include "comms/line/LineDevice.h"
 #include "comms/line/TextMatcher.h"
-#include "shell/Ticks.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>

@@ -1,7 +1,7 @@
+#include "base/Ticks.h"
 #include "comms/events/NestedLoop.h"
 #include "comms/line/Comport.h"
 #include "comms/line/LineDevice.h"
-#include "shell/Ticks.h"
 
 // The output queue and the break state.
 

@@ -1,7 +1,7 @@
 #include "comms/line/DataPacket.h"
 
+#include "base/Ticks.h"
 #include "comms/line/Comport.h"
-#include "shell/Ticks.h"
 
 DataPacket::DataPacket(Comport *port, QObject *parent)
     : QObject(parent)

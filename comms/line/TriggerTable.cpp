@@ -1,6 +1,6 @@
 #include "comms/line/TriggerTable.h"
 
-#include "shell/Ticks.h"
+#include "base/Ticks.h"
 
 TriggerTable::TriggerTable(QObject *parent)
     : QObject(parent)

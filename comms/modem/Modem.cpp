@@ -1,8 +1,8 @@
 #include "comms/modem/Modem.h"
 
+#include "base/Ticks.h"
 #include "comms/CaretNotation.h"
 #include "comms/line/Comport.h"
-#include "shell/Ticks.h"
 
 namespace {
 

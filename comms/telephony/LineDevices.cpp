@@ -1,6 +1,6 @@
 #include "comms/telephony/LineDevices.h"
 
-#include "shell/FileNames.h"
+#include "base/FileNames.h"
 
 #include <QCoreApplication>
 #include <QFile>

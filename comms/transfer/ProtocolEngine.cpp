@@ -1,8 +1,8 @@
 #include "comms/transfer/ProtocolEngine.h"
 
+#include "base/Ticks.h"
 #include "comms/link/ByteLink.h"
 #include "comms/transfer/EngineFactory.h"
-#include "shell/Ticks.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "comms/transfer/TransferEngine.h"
 
+#include "base/Ticks.h"
 #include "comms/link/ByteLink.h"
 #include "comms/transfer/TransferHost.h"
-#include "shell/Ticks.h"
 
 TransferEngine::TransferEngine(const Context &context, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #include "comms/ui/ProtocolStatusWindow.h"
 
+#include "base/settings/SettingsStore.h"
 #include "comms/transfer/ProtocolEngine.h"
-#include "shell/settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/HelpService.h"
 #include "extras/AdminDialogs.h"
-#include "shell/HelpService.h"
 
 #include <QPointer>
 #include <QWidget>

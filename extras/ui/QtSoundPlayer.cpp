@@ -1,6 +1,6 @@
 #include "extras/ui/QtSoundPlayer.h"
 
-#include "shell/TLog.h"
+#include "base/TLog.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

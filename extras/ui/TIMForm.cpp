@@ -1,11 +1,11 @@
 #include "extras/ui/TIMForm.h"
 
+#include "base/FileNames.h"
+#include "base/ProgramDir.h"
+#include "base/TLog.h"
+#include "base/UserPrompt.h"
+#include "base/files/AtomicWrite.h"
 #include "extras/ui/SessionIcons.h"
-#include "shell/FileNames.h"
-#include "shell/ProgramDir.h"
-#include "shell/TLog.h"
-#include "shell/UserPrompt.h"
-#include "shell/files/AtomicWrite.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "extras/ui/WaveSetupDialog.h"
 
-#include "shell/HelpService.h"
-#include "shell/UserPrompt.h"
+#include "base/HelpService.h"
+#include "base/UserPrompt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,13 +1,13 @@
 #include "script/ui/TScrDialog.h"
 
+#include "base/HelpService.h"
+#include "base/UserPrompt.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
+#include "base/ui/FolderBrowser.h"
 #include "script/ScriptError.h"
 #include "script/TCustomScript.h"
 #include "script/ui/Tscredit.h"
-#include "shell/HelpService.h"
-#include "shell/UserPrompt.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
-#include "shell/ui/FolderBrowser.h"
 
 #include <QComboBox>
 #include <QDir>

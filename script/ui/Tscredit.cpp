@@ -1,12 +1,12 @@
 #include "script/ui/Tscredit.h"
 
+#include "base/HelpService.h"
+#include "base/UserPrompt.h"
+#include "base/ui/FormPlacement.h"
 #include "script/ScriptError.h"
 #include "script/ScriptFileText.h"
 #include "script/TCustomScript.h"
 #include "script/ui/ScriptHighlighter.h"
-#include "shell/HelpService.h"
-#include "shell/UserPrompt.h"
-#include "shell/ui/FormPlacement.h"
 
 #include <QAction>
 #include <QEvent>

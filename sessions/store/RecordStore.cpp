@@ -1,7 +1,7 @@
 #include "sessions/store/RecordStore.h"
 
-#include "shell/FileNames.h"
-#include "shell/files/LockedUpdate.h"
+#include "base/FileNames.h"
+#include "base/files/LockedUpdate.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ QString oneLine(QString text)
 
 } // namespace
 
-TRecordStore::TRecordStore(
+RecordStore::RecordStore(
     const QString &fileName, const StoreFields &fields, const QString &keyField, const QString &fallbackDir)
     : m_fileName(fileName)
     , m_fields(fields)
@@ -54,12 +54,12 @@ TRecordStore::TRecordStore(
         fail(StoreError::Code::RecordTooLarge, QStringLiteral("A record takes %1 bytes").arg(size));
 }
 
-void TRecordStore::fail(StoreError::Code code, const QString &message) const
+void RecordStore::fail(StoreError::Code code, const QString &message) const
 {
     throw StoreError(code, message);
 }
 
-void TRecordStore::setFileName(const QString &fileName)
+void RecordStore::setFileName(const QString &fileName)
 {
     const bool wasOpen = isOpen();
     m_fileName = fileName;
@@ -69,7 +69,7 @@ void TRecordStore::setFileName(const QString &fileName)
         open();
 }
 
-QString TRecordStore::resolvePath() const
+QString RecordStore::resolvePath() const
 {
     const QString named = FileNames::resolve(m_fileName);
     if (QFileInfo::exists(named) || m_fileName.contains(QLatin1Char('/')) || m_fallbackDir.isEmpty())
@@ -77,7 +77,7 @@ QString TRecordStore::resolvePath() const
     return FileNames::lookup(m_fallbackDir, m_fileName);
 }
 
-QByteArray TRecordStore::readFile() const
+QByteArray RecordStore::readFile() const
 {
     QFile file(m_path);
     if (file.size() > maxFileBytes)
@@ -95,12 +95,12 @@ QByteArray TRecordStore::readFile() const
     return bytes;
 }
 
-IniDocument TRecordStore::load()
+IniDocument RecordStore::load()
 {
     return parsed(readFile());
 }
 
-IniDocument TRecordStore::parsed(const QByteArray &bytes)
+IniDocument RecordStore::parsed(const QByteArray &bytes)
 {
     const QFileInfo info(m_path);
     m_stamp = info.lastModified();
@@ -123,13 +123,13 @@ IniDocument TRecordStore::parsed(const QByteArray &bytes)
     return IniDocument();
 }
 
-bool TRecordStore::changedOnDisk() const
+bool RecordStore::changedOnDisk() const
 {
     const QFileInfo info(m_path);
     return !info.exists() || info.size() != m_size || info.lastModified() != m_stamp;
 }
 
-const IniDocument &TRecordStore::current()
+const IniDocument &RecordStore::current()
 {
     open();
     if (!changedOnDisk())
@@ -144,7 +144,7 @@ const IniDocument &TRecordStore::current()
     return m_doc;
 }
 
-void TRecordStore::open(bool create)
+void RecordStore::open(bool create)
 {
     if (isOpen())
         return;
@@ -157,13 +157,13 @@ void TRecordStore::open(bool create)
         modify([](IniDocument &) {});
 }
 
-void TRecordStore::setCount(IniDocument &doc) const
+void RecordStore::setCount(IniDocument &doc) const
 {
     doc.addSection(indexSection);
     doc.setValue(defaultsSection, entriesKey, QString::number(doc.keys(indexSection).size()));
 }
 
-void TRecordStore::modify(const std::function<void(IniDocument &)> &change)
+void RecordStore::modify(const std::function<void(IniDocument &)> &change)
 {
     IniDocument doc;
     QByteArray bytes;
@@ -213,22 +213,22 @@ void TRecordStore::modify(const std::function<void(IniDocument &)> &change)
     m_size = written.size();
 }
 
-QStringList TRecordStore::names()
+QStringList RecordStore::names()
 {
     return current().keys(indexSection);
 }
 
-int TRecordStore::count()
+int RecordStore::count()
 {
     return int(names().size());
 }
 
-bool TRecordStore::exists(const QString &name)
+bool RecordStore::exists(const QString &name)
 {
     return current().value(indexSection, oneLine(name)).has_value();
 }
 
-TRecordStore::FieldValues TRecordStore::fieldValues(const QList<std::pair<QString, QString>> &entries) const
+RecordStore::FieldValues RecordStore::fieldValues(const QList<std::pair<QString, QString>> &entries) const
 {
     FieldValues values(m_fields.size());
     for (const auto &[key, value] : entries) {
@@ -241,7 +241,7 @@ TRecordStore::FieldValues TRecordStore::fieldValues(const QList<std::pair<QStrin
     return values;
 }
 
-void TRecordStore::read(const QString &name, StoreRecord &record)
+void RecordStore::read(const QString &name, StoreRecord &record)
 {
     const IniDocument &doc = current();
     const QString key = oneLine(name);
@@ -252,7 +252,7 @@ void TRecordStore::read(const QString &name, StoreRecord &record)
         = recordFrom(*listedName, fieldValues(doc.entries(key)), fieldValues(doc.entries(defaultsSection)));
 }
 
-QList<StoreRecord> TRecordStore::readAll()
+QList<StoreRecord> RecordStore::readAll()
 {
     const IniDocument &doc = current();
     const QHash<QString, QList<std::pair<QString, QString>>> sections = doc.allEntries();
@@ -263,7 +263,7 @@ QList<StoreRecord> TRecordStore::readAll()
     return records;
 }
 
-StoreRecord TRecordStore::recordFrom(
+StoreRecord RecordStore::recordFrom(
     const QString &listedName, const FieldValues &stored, const FieldValues &defaults) const
 {
     StoreRecord record = emptyRecord();
@@ -278,14 +278,14 @@ StoreRecord TRecordStore::recordFrom(
     return record;
 }
 
-StoreRecord TRecordStore::read(const QString &name)
+StoreRecord RecordStore::read(const QString &name)
 {
     StoreRecord record = emptyRecord();
     read(name, record);
     return record;
 }
 
-QString TRecordStore::checkedName(const StoreRecord &record) const
+QString RecordStore::checkedName(const StoreRecord &record) const
 {
     const QString name = oneLine(record.value(m_key));
     if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char(';'))
@@ -298,7 +298,7 @@ QString TRecordStore::checkedName(const StoreRecord &record) const
 
 // The file's own sections: a record of that name would be read as the index
 // or as every record's defaults.
-void TRecordStore::refuseReserved(const QString &name) const
+void RecordStore::refuseReserved(const QString &name) const
 {
     for (const QString &reserved : {indexSection, defaultsSection})
         if (name.compare(reserved, Qt::CaseInsensitive) == 0)
@@ -306,7 +306,7 @@ void TRecordStore::refuseReserved(const QString &name) const
                 QStringLiteral("\"%1\" is a name the file keeps for itself; choose another").arg(name));
 }
 
-void TRecordStore::writeRecord(IniDocument &doc, const QString &name, const StoreRecord &record) const
+void RecordStore::writeRecord(IniDocument &doc, const QString &name, const StoreRecord &record) const
 {
     doc.addSection(name);
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
@@ -323,7 +323,7 @@ void TRecordStore::writeRecord(IniDocument &doc, const QString &name, const Stor
     }
 }
 
-void TRecordStore::add(const StoreRecord &record)
+void RecordStore::add(const StoreRecord &record)
 {
     const QString name = checkedName(record);
     open();
@@ -337,7 +337,7 @@ void TRecordStore::add(const StoreRecord &record)
     });
 }
 
-void TRecordStore::update(const QString &oldName, const StoreRecord &record)
+void RecordStore::update(const QString &oldName, const StoreRecord &record)
 {
     const QString name = checkedName(record);
     const QString old = oneLine(oldName);
@@ -359,7 +359,7 @@ void TRecordStore::update(const QString &oldName, const StoreRecord &record)
     });
 }
 
-void TRecordStore::updateInPlace(const QList<StoreRecord> &records)
+void RecordStore::updateInPlace(const QList<StoreRecord> &records)
 {
     if (records.isEmpty())
         return;
@@ -376,7 +376,7 @@ void TRecordStore::updateInPlace(const QList<StoreRecord> &records)
     });
 }
 
-void TRecordStore::remove(const QString &name)
+void RecordStore::remove(const QString &name)
 {
     const QString key = oneLine(name);
     refuseReserved(key);

@@ -15,7 +15,7 @@
 // with one key per other field. Empty fields are not stored; a stored "#"
 // reads as empty. Every operation is on disk, atomically replaced, when it
 // returns; other content of the file is kept.
-class TRecordStore {
+class RecordStore {
 public:
     static constexpr int maxRecords = 999;
     static constexpr int maxKeyLength = 31;
@@ -26,7 +26,7 @@ public:
 
     // Throws a StoreError for a field list it cannot hold. A bare file name that
     // does not exist is looked for in (and created in) `fallbackDir`.
-    TRecordStore(const QString &fileName, const StoreFields &fields, const QString &keyField,
+    RecordStore(const QString &fileName, const StoreFields &fields, const QString &keyField,
         const QString &fallbackDir = QString());
 
     // Reopens at once when the store is in use.

@@ -1,6 +1,6 @@
 #include "sessions/ui/ComportParametersForm.h"
 
-#include "sessions/ui/DialogButtons.h"
+#include "base/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "sessions/ui/FtpConnectionForm.h"
 
+#include "base/ui/DialogButtons.h"
 #include "extras/ui/SessionIcons.h"
-#include "sessions/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "sessions/ui/SelectComportForm.h"
 
+#include "base/ui/DialogButtons.h"
 #include "comms/line/ComPortLabels.h"
-#include "sessions/ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

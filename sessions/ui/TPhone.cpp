@@ -1,15 +1,15 @@
 #include "sessions/ui/TPhone.h"
 
+#include "base/HelpService.h"
+#include "base/UserPrompt.h"
+#include "base/settings/SettingsStore.h"
+#include "base/ui/DialogButtons.h"
+#include "base/ui/FormPlacement.h"
 #include "extras/ui/SessionIcons.h"
 #include "sessions/EntryEditorFields.h"
 #include "sessions/SessionState.h"
 #include "sessions/store/RecordStore.h"
-#include "sessions/ui/DialogButtons.h"
 #include "sessions/ui/PhoneList.h"
-#include "shell/HelpService.h"
-#include "shell/UserPrompt.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/ui/FormPlacement.h"
 
 #include <QActionGroup>
 #include <QDialogButtonBox>
@@ -331,7 +331,7 @@ void TPhone::storeEdited(PhonebookEntry entry, const QString &editorName)
     const QString oldName = entry.get(PhoneField::Name);
     entry.set(PhoneField::Name, editorName);
     const QString newName = entry.get(PhoneField::Name);
-    TRecordStore &phonebook = services_.phonebook;
+    RecordStore &phonebook = services_.phonebook;
     try {
         if (newName.compare(oldName, Qt::CaseInsensitive) == 0 && newName != oldName) {
             // Only the spelling changes: the listed name is written anew.

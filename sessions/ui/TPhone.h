@@ -12,12 +12,12 @@ class QToolButton;
 class SessionIcons;
 class SessionState;
 class SettingsStore;
-class TRecordStore;
+class RecordStore;
 class UserPrompt;
 
 // What the phonebook window works with.
 struct PhoneServices {
-    TRecordStore &phonebook;
+    RecordStore &phonebook;
     SessionState &state;
     UserPrompt &prompt;
     HelpService &help;

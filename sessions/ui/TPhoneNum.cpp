@@ -1,12 +1,12 @@
 #include "sessions/ui/TPhoneNum.h"
 
+#include "base/UserPrompt.h"
+#include "base/ui/FormPlacement.h"
 #include "comms/line/ComPortLabels.h"
 #include "extras/ui/SessionIcons.h"
 #include "sessions/DeviceList.h"
 #include "sessions/EntryLineSettings.h"
 #include "sessions/SessionState.h"
-#include "shell/UserPrompt.h"
-#include "shell/ui/FormPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

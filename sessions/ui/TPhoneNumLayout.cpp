@@ -1,9 +1,9 @@
 // The controls of "Session properties" and their layout.
 #include "sessions/ui/TPhoneNum.h"
 
+#include "base/HelpService.h"
+#include "base/ui/DialogButtons.h"
 #include "extras/ui/SessionIcons.h"
-#include "shell/HelpService.h"
-#include "shell/ui/DialogButtons.h"
 
 #include <QAction>
 #include <QButtonGroup>

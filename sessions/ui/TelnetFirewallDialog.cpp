@@ -1,7 +1,7 @@
 #include "sessions/ui/TelnetFirewallDialog.h"
 
+#include "base/ui/DialogButtons.h"
 #include "sessions/TelnetFirewall.h"
-#include "sessions/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,14 +1,14 @@
 #include "terminal/ui/KeyboardController.h"
 
-#include "shell/HelpService.h"
+#include "base/HelpService.h"
 
+#include "base/MainView.h"
+#include "base/TLog.h"
 #include "comms/keyboard/DefaultKeyMap.h"
 #include "comms/line/Comport.h"
 #include "comms/ui/KeymapEditor.h"
 #include "comms/ui/Terminal.h"
 #include "sessions/SessionState.h"
-#include "shell/MainView.h"
-#include "shell/TLog.h"
 #include "terminal/CrTranslation.h"
 #include "terminal/KeyEmulatorSetup.h"
 #include "terminal/KeypadMode.h"

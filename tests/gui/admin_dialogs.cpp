@@ -6,13 +6,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "extras/AdminLock.h"
 #include "extras/ui/AdminAccessDialog.h"
 #include "extras/ui/QtAdminDialogs.h"
 #include "extras/ui/SetAdminPasswordDialog.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/DocumentLauncher.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/DocumentLauncher.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 #include "support/RecordingLauncher.h"
 #include "support/TestFiles.h"

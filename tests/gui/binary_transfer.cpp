@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/RecordingPrompt.h"
+#include "base/RecordingPrompt.h"
 #include "support/OnlineWindow.h"
 #include "support/TestFiles.h"
 #include "transfer/ui/TFiTrans.h"

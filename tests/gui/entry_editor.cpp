@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "extras/ui/SessionIcons.h"
 #include "sessions/DeviceList.h"
 #include "sessions/PortNameRecord.h"
@@ -23,9 +26,6 @@
 #include "sessions/store/RecordStore.h"
 #include "sessions/ui/QtEntryEditors.h"
 #include "sessions/ui/TPhoneNum.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 
 namespace {
@@ -176,7 +176,7 @@ private slots:
         log = std::make_unique<TLog>(dir.filePath(QStringLiteral("Log.txt")));
         settings = std::make_unique<SettingsStore>(
             SettingsFolders::fromEnvironment(), *log, [this](const QString &text) { prompt.warning(text); });
-        TRecordStore portNames(dir.filePath(QStringLiteral("ComName.Dat")), PortNameRecord::fields(),
+        RecordStore portNames(dir.filePath(QStringLiteral("ComName.Dat")), PortNameRecord::fields(),
             PortNameRecord::keyField());
         portNames.add(PortNameRecord::make(2, QStringLiteral("Desk modem")));
         devices.Getdevices(*log, {QStringLiteral("Office Line")}, portNames, false);

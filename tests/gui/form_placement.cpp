@@ -3,10 +3,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/ui/FormPlacement.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
+#include "base/ui/FormPlacement.h"
 
 class FormPlacementTest : public QObject {
     Q_OBJECT

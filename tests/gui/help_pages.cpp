@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Application.h"
+#include "base/ui/HelpViewer.h"
 #include "comms/ui/KeymapEditor.h"
 #include "extras/ui/QtAdminDialogs.h"
 #include "script/ui/TScrDialog.h"
 #include "script/ui/Tscredit.h"
-#include "shell/main/Application.h"
-#include "shell/ui/HelpViewer.h"
 #include "support/RecordingHelp.h"
 
 // The shipped help pages: every context opens a page that is there, every

@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "base/ProgramDir.h"
+#include "base/RecordingPrompt.h"
 #include "comms/keyboard/DefaultKeyMap.h"
 #include "comms/ui/KeymapEditor.h"
 #include "comms/ui/Terminal.h"
-#include "shell/ProgramDir.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
 #include "support/OnlineWindow.h"
 
 // Keys from the window to the line: the emulator's set-up and its log,

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "shell/main/Mainform.h"
+#include "app/Mainform.h"
 
 // The main window as the user meets it: the tool bar and its menus with
 // every caption, the status bar, the rules for captions and disabled

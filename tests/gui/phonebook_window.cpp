@@ -419,7 +419,7 @@ private slots:
         rig->addEntry(QStringLiteral("Alpha"), QStringLiteral("1"));
         rig->addEntry(QStringLiteral("Bravo"), QStringLiteral("2"));
         auto window = rig->window();
-        TRecordStore other(rig->phonePath(), PhonebookEntry::fields(), PhonebookEntry::keyField());
+        RecordStore other(rig->phonePath(), PhonebookEntry::fields(), PhonebookEntry::keyField());
         other.remove(QStringLiteral("Bravo"));
         select(*window, {1});
         QCOMPARE(rig->prompt.texts(),

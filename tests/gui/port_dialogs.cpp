@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
 #include "comms/line/Comport.h"
 #include "sessions/DeviceList.h"
 #include "sessions/PortNameRecord.h"
@@ -19,9 +22,6 @@
 #include "sessions/ui/PortRenameForm.h"
 #include "sessions/ui/QtQuickConnectDialogs.h"
 #include "sessions/ui/TelnetFirewallDialog.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/main/Application.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 
@@ -243,7 +243,7 @@ private slots:
     void renameForm()
     {
         TLog log(dir.filePath(QStringLiteral("log.txt")));
-        TRecordStore phonebook(
+        RecordStore phonebook(
             dir.filePath(QStringLiteral("Phone.Dat")), PhonebookEntry::fields(), PhonebookEntry::keyField());
         DeviceList devices;
         Comport port;

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 #include "support/RecordingLauncher.h"
 #include "support/TestFiles.h"

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Mainform.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "extras/AdminLock.h"
 #include "sessions/SessionState.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/main/Mainform.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 #include "support/ScriptedAdminDialogs.h"
 #include "transfer/ui/ProtocolOptionsController.h"

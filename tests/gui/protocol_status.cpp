@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "comms/ui/ProtocolStatusWindow.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/ChainSpy.h"
 #include "support/LinkPair.h"
 #include "support/TestFiles.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/settings/SettingsTable.h"
 #include "script/ui/TScrDialog.h"
-#include "shell/settings/SettingsTable.h"
 #include "support/ScriptDialogServices.h"
 #include "support/TestFiles.h"
 

@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
 #include "extras/ShippedIcons.h"
 #include "extras/ui/SessionIcons.h"
 #include "extras/ui/TIMForm.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Application.h"
+#include "app/StatusReport.h"
+#include "base/ui/StatusWindow.h"
 #include "comms/ui/Terminal.h"
-#include "shell/main/Application.h"
-#include "shell/main/StatusReport.h"
-#include "shell/ui/StatusWindow.h"
 #include "support/RecordingHelp.h"
 #include "terminal/KeyboardSettings.h"
 

@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
 #include "comms/ui/Terminal.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
 #include "support/OnlineWindow.h"
 
 // The terminal's context menu and its clipboard and line entries: paste to

@@ -12,14 +12,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "app/Mainform.h"
+#include "app/TermOptionsController.h"
+#include "base/HelpService.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/ui/Terminal.h"
-#include "shell/HelpService.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/main/Application.h"
-#include "shell/main/Mainform.h"
-#include "shell/main/TermOptionsController.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 #include "terminal/KeyboardSettings.h"
 #include "terminal/ui/FontChooser.h"

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "base/ProgramDir.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
 #include "extras/ShippedSounds.h"
 #include "extras/ui/QtSoundPlayer.h"
 #include "extras/ui/WaveSetupDialog.h"
-#include "shell/ProgramDir.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/main/Application.h"
 #include "support/RecordingHelp.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestFiles.h"

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
 #include "support/RecordingHelp.h"
 #include "support/ScriptedAdminDialogs.h"
 
@@ -91,11 +91,11 @@ private slots:
             QVERIFY(prompt.texts().isEmpty());
         }
         const QStringList expected{QStringLiteral("Current Dir=") + home, QStringLiteral("Loading Icons"),
-            QStringLiteral("Lists Created"), QStringLiteral("Entering TermFont"),
+            QStringLiteral("Entering TermFont"),
             QStringLiteral("Setting sound dir to: ") + home + QStringLiteral("sounds/"),
             QStringLiteral("Terminal settings loaded"), QStringLiteral("Entering startup code"),
             QStringLiteral("CloseQuery"), QStringLiteral("Closing application"),
-            QStringLiteral("Macros saved"), QStringLiteral("Closing Form"), QStringLiteral("Form Closed")};
+            QStringLiteral("Closing Form"), QStringLiteral("Form Closed")};
         QStringList seen = logMessages();
         seen.erase(std::remove_if(seen.begin(), seen.end(),
                        [&expected](const QString &line) { return !expected.contains(line); }),

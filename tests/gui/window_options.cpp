@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "base/ProgramDir.h"
+#include "base/RecordingPrompt.h"
 #include "comms/ui/Terminal.h"
-#include "shell/ProgramDir.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 

@@ -4,9 +4,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
 #include "comms/ui/Terminal.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 #include "support/TelnetEntry.h"
@@ -245,7 +245,7 @@ private slots:
         store.write(Setting::MainformW, 1);
         QProcess tarnex;
         tarnex.setProcessChannelMode(QProcess::ForwardedChannels);
-        tarnex.start(qEnvironmentVariable("TARNEX_BUILD_DIR") + QStringLiteral("/shell/tarnex"),
+        tarnex.start(qEnvironmentVariable("TARNEX_BUILD_DIR") + QStringLiteral("/app/tarnex"),
             {QStringLiteral("-TCP"), QStringLiteral("127.0.0.1"), QString::number(host.serverPort())});
         QVERIFY(tarnex.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(peer != nullptr, 30000);
@@ -261,7 +261,7 @@ private slots:
     void measureStartup()
     {
         QProcess tarnex;
-        tarnex.start(qEnvironmentVariable("TARNEX_BUILD_DIR") + QStringLiteral("/shell/tarnex"),
+        tarnex.start(qEnvironmentVariable("TARNEX_BUILD_DIR") + QStringLiteral("/app/tarnex"),
             {QStringLiteral("--measure-startup")});
         QVERIFY(tarnex.waitForFinished(30000));
         QCOMPARE(tarnex.exitCode(), 0);
@@ -284,7 +284,7 @@ private slots:
         const QString address = QString::fromLatin1(daemon.readLine().trimmed());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        const QString program = qEnvironmentVariable("TARNEX_BUILD_DIR") + QStringLiteral("/shell/tarnex");
+        const QString program = qEnvironmentVariable("TARNEX_BUILD_DIR") + QStringLiteral("/app/tarnex");
 
         QProcess tarnex;
         tarnex.setProcessEnvironment(environment);

@@ -2,11 +2,11 @@
 #include "support/LinePeers.h"
 #include "support/TestFiles.h"
 
+#include "base/RecordingPrompt.h"
 #include "comms/line/Comport.h"
 #include "script/ScriptFileSender.h"
 #include "script/ScriptTables.h"
 #include "script/TScript.h"
-#include "shell/RecordingPrompt.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

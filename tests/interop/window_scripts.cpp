@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
 #include "comms/ui/Terminal.h"
 #include "script/ui/TScrDialog.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 #include "support/RecordingHelp.h"

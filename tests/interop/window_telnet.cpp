@@ -3,9 +3,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
 #include "comms/ui/Terminal.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 #include "support/RecordingHelp.h"

@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/Application.h"
+#include "base/RecordingPrompt.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/ui/Terminal.h"
 #include "extras/EventSounds.h"
 #include "extras/ShippedSounds.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/main/Application.h"
-#include "shell/settings/SettingsTable.h"
 #include "support/LinePeers.h"
 #include "support/PageText.h"
 #include "support/RecordingHelp.h"

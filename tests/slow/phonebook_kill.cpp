@@ -19,9 +19,9 @@ QString bookPath()
     return QDir::temp().filePath(QStringLiteral("Phone.dat"));
 }
 
-std::unique_ptr<TRecordStore> openBook()
+std::unique_ptr<RecordStore> openBook()
 {
-    return std::make_unique<TRecordStore>(bookPath(), PhonebookEntry::fields(), PhonebookEntry::keyField());
+    return std::make_unique<RecordStore>(bookPath(), PhonebookEntry::fields(), PhonebookEntry::keyField());
 }
 
 // Even steps are named "Burst" and dial A's, odd ones "Burst2" and dial B's.

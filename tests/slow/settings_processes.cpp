@@ -5,10 +5,10 @@
 #include <QTest>
 #include <csignal>
 
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsDocument.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsDocument.h"
+#include "base/settings/SettingsStore.h"
 
 // Real processes writing the settings file: this executable started again with
 // a role argument is the second instance.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/main/Application.h"
+#include "app/Application.h"
 #include "support/LinePeers.h"
 
 #include <QSerialPort>

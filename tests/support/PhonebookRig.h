@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "extras/ui/SessionIcons.h"
 #include "sessions/SessionState.h"
 #include "sessions/store/RecordStore.h"
 #include "sessions/ui/TPhone.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 #include "support/ScriptedEntryEditors.h"
 
@@ -28,7 +28,7 @@ public:
     SettingsStore settings{
         SettingsFolders{dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("system"))}, log,
         [this](const QString &text) { prompt.warning(text); }};
-    TRecordStore phonebook{phonePath(), PhonebookEntry::fields(), PhonebookEntry::keyField()};
+    RecordStore phonebook{phonePath(), PhonebookEntry::fields(), PhonebookEntry::keyField()};
     SessionState state;
     SessionIcons icons;
     ScriptedEntryEditors editors;

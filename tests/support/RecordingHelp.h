@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/HelpService.h"
+#include "base/HelpService.h"
 
 #include <QList>
 

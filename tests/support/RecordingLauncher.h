@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DocumentLauncher.h"
+#include "base/DocumentLauncher.h"
 
 #include <QList>
 

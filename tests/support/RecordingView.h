@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MainView.h"
+#include "base/MainView.h"
 
 #include <QStringList>
 

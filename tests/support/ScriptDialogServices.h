@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "script/TCustomScript.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingHelp.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/line/Comport.h"
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Dialer.h"
@@ -15,9 +18,6 @@
 #include "sessions/SessionState.h"
 #include "sessions/TelnetFirewall.h"
 #include "sessions/store/RecordStore.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingView.h"
 
 #include <QFile>
@@ -87,9 +87,9 @@ struct SessionRig {
     SettingsStore settings{
         SettingsFolders{dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("system"))}, log,
         [](const QString &) {}};
-    TRecordStore phonebook{
+    RecordStore phonebook{
         dir.filePath(QStringLiteral("Phone.Dat")), PhonebookEntry::fields(), PhonebookEntry::keyField()};
-    TRecordStore portNames{
+    RecordStore portNames{
         dir.filePath(QStringLiteral("ComName.Dat")), PortNameRecord::fields(), PortNameRecord::keyField()};
     DeviceList devices;
     Modem modem{port};

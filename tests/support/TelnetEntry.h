@@ -12,7 +12,7 @@
 inline void addTelnetEntry(const QString &home, const QString &name, quint16 port,
     const QList<QPair<PhoneField, QString>> &fields = {})
 {
-    TRecordStore phonebook(
+    RecordStore phonebook(
         home + QStringLiteral("Phone.Dat"), PhonebookEntry::fields(), PhonebookEntry::keyField());
     PhonebookEntry entry = PhonebookEntry::newEntry();
     entry.set(PhoneField::Name, name);

@@ -4,12 +4,12 @@
 #include <QTest>
 #include <unistd.h>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "extras/AdminDialogs.h"
 #include "extras/AdminLock.h"
 #include "extras/AdminSecret.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/ScriptedAdminDialogs.h"
 #include "support/TestFiles.h"
 

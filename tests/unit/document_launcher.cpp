@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "shell/DocumentLauncher.h"
+#include "base/DocumentLauncher.h"
 #include "support/RecordingLauncher.h"
 
 class DocumentLauncherTest : public QObject {

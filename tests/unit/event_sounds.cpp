@@ -1,10 +1,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "extras/EventSounds.h"
 #include "extras/ShippedSounds.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestFiles.h"
 

@@ -4,12 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/files/AtomicWrite.h"
+#include "base/settings/SettingsStore.h"
 #include "sessions/PhonebookEntry.h"
 #include "sessions/store/RecordStore.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/files/AtomicWrite.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/TestFiles.h"
 
 #include <sys/mount.h>
@@ -67,7 +67,7 @@ private slots:
     {
         QFile::remove(path(QStringLiteral("filler")));
         const QString file = path(QStringLiteral("Phone.dat"));
-        TRecordStore store(file, PhonebookEntry::fields(), PhonebookEntry::keyField());
+        RecordStore store(file, PhonebookEntry::fields(), PhonebookEntry::keyField());
         for (int i = 0; i < 40; ++i) {
             PhonebookEntry entry = PhonebookEntry::newEntry();
             entry.set(PhoneField::Name, QStringLiteral("Board %1").arg(i));
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(failed);
         const QByteArray after = TestFiles::read(file);
         // Whatever was saved last is whole: every entry keeps its number.
-        TRecordStore reread(file, PhonebookEntry::fields(), PhonebookEntry::keyField());
+        RecordStore reread(file, PhonebookEntry::fields(), PhonebookEntry::keyField());
         QCOMPARE(reread.count(), 40);
         QVERIFY(after.endsWith('\n'));
         QVERIFY(after.contains("[Board 39]"));
@@ -102,7 +102,7 @@ private slots:
     {
         QFile::remove(path(QStringLiteral("filler")));
         const QString file = path(QStringLiteral("Cause.dat"));
-        TRecordStore store(file, PhonebookEntry::fields(), PhonebookEntry::keyField());
+        RecordStore store(file, PhonebookEntry::fields(), PhonebookEntry::keyField());
         PhonebookEntry entry = PhonebookEntry::newEntry();
         entry.set(PhoneField::Name, QStringLiteral("Gone"));
         store.add(entry);

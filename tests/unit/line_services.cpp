@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/line/ComDevices.h"
 #include "comms/line/HostResolver.h"
 #include "comms/line/PortRecorder.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "support/ProcessMemory.h"
 
 class LineServicesTest : public QObject {

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/files/LockedUpdate.h"
+#include "base/files/LockedUpdate.h"
 #include "support/TestFiles.h"
 
 #include <stdexcept>

@@ -3,12 +3,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "comms/line/Comport.h"
 #include "comms/transfer/ProtLog.h"
 #include "sessions/LoggingOptions.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 
 // The logging switches over a real settings store and a program folder:
 // what the application log writes, and the flags kept across a restart.

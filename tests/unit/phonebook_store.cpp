@@ -25,9 +25,9 @@ class PhonebookStoreTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
-    std::unique_ptr<TRecordStore> phonebook() const
+    std::unique_ptr<RecordStore> phonebook() const
     {
-        return std::make_unique<TRecordStore>(path, PhonebookEntry::fields(), PhonebookEntry::keyField());
+        return std::make_unique<RecordStore>(path, PhonebookEntry::fields(), PhonebookEntry::keyField());
     }
     static PhonebookEntry entry(const QString &name, const QString &phone = QString())
     {
@@ -82,11 +82,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("[Index]\nOld=#\n[Defaults]\n_Entries=1\n");
         }
-        TRecordStore store(
+        RecordStore store(
             QStringLiteral("Phone.Dat"), PhonebookEntry::fields(), PhonebookEntry::keyField(), dir);
         QCOMPARE(store.names(), QStringList{"Old"});
         QCOMPARE(store.filePath(), dir + QStringLiteral("/PHONE.DAT"));
-        TRecordStore ports(
+        RecordStore ports(
             QStringLiteral("ComName.Dat"), PortNameRecord::fields(), PortNameRecord::keyField(), dir);
         ports.add(PortNameRecord::make(3, QStringLiteral("Modem line")));
         QCOMPARE(ports.filePath(), dir + QStringLiteral("/ComName.Dat"));
@@ -224,11 +224,11 @@ private slots:
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(TRecordStore::maxFileBytes + 1));
+            QVERIFY(file.resize(RecordStore::maxFileBytes + 1));
         }
         auto store = phonebook();
         QCOMPARE(codeOf([&] { store->count(); }), StoreError::Code::CannotRead);
-        QCOMPARE(QFileInfo(path).size(), TRecordStore::maxFileBytes + 1);
+        QCOMPARE(QFileInfo(path).size(), RecordStore::maxFileBytes + 1);
     }
 
     void renameMovesRecordToTheEnd()
@@ -332,7 +332,7 @@ private slots:
     {
         QFETCH(StoreFields, fields);
         QFETCH(int, code);
-        QCOMPARE(int(codeOf([&] { TRecordStore(path, fields, QStringLiteral("Key")); })), code);
+        QCOMPARE(int(codeOf([&] { RecordStore(path, fields, QStringLiteral("Key")); })), code);
     }
 
     void unparsableFileIsKeptAside()

@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/line/ComPortLabels.h"
 #include "comms/line/Comport.h"
 #include "sessions/DeviceList.h"
@@ -11,10 +15,6 @@
 #include "sessions/PortNameRecord.h"
 #include "sessions/PortNaming.h"
 #include "sessions/TelnetFirewall.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
 #include "support/LinePeers.h"
 #include "support/RecordingView.h"
 
@@ -53,7 +53,7 @@ class PortNamesTest : public QObject {
     QTemporaryDir dir;
     QString folder;
     std::unique_ptr<TLog> log;
-    std::unique_ptr<TRecordStore> phonebook;
+    std::unique_ptr<RecordStore> phonebook;
     DeviceList devices;
     Comport port;
     RecordingPrompt prompt;
@@ -69,7 +69,7 @@ class PortNamesTest : public QObject {
     // Phone.Dat as another reader sees it on disk.
     QString deviceOnDisk(const QString &name) const
     {
-        TRecordStore fresh(
+        RecordStore fresh(
             folder + QStringLiteral("Phone.Dat"), PhonebookEntry::fields(), PhonebookEntry::keyField());
         return PhonebookEntry(fresh.read(name)).get(PhoneField::Device);
     }
@@ -80,7 +80,7 @@ private slots:
         folder = dir.path() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction()) + "/";
         QVERIFY(QDir().mkpath(folder));
         log = std::make_unique<TLog>(folder + QStringLiteral("log.txt"));
-        phonebook = std::make_unique<TRecordStore>(
+        phonebook = std::make_unique<RecordStore>(
             folder + QStringLiteral("Phone.Dat"), PhonebookEntry::fields(), PhonebookEntry::keyField());
         devices.clear();
         port.close();

@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "shell/FileNames.h"
-#include "shell/ProgramDir.h"
+#include "base/FileNames.h"
+#include "base/ProgramDir.h"
 
 class ProgramFilesTest : public QObject {
     Q_OBJECT

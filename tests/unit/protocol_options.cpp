@@ -2,10 +2,10 @@
 #include <QFile>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "sessions/PhonebookEntry.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
 #include "transfer/ProtocolOptionsChoices.h"
 #include "transfer/ProtocolOptionsStore.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "shell/RecordingPrompt.h"
+#include "base/RecordingPrompt.h"
 
 // Other subsystems' tests script their answers through this prompt, so it has
 // to answer in order and fall back to cancelling.

@@ -8,7 +8,7 @@
 #include "support/LinePeers.h"
 #include "support/SessionRig.h"
 
-#include "shell/settings/SettingsTable.h"
+#include "base/settings/SettingsTable.h"
 
 // Connections made without a modem: TCP entries, the dial queue's phonebook
 // checks, hang-up, quick connect and the telnet firewall.

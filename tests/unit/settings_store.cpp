@@ -4,9 +4,9 @@
 #include <QTest>
 #include <unistd.h>
 
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 
 // The store under the test runner's private configuration folders, logging to a file.
 class SettingsStoreTest : public QObject {

@@ -2,9 +2,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
 #include "terminal/TermOptions.h"
 #include "terminal/TerminalGeometry.h"
 

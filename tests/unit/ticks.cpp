@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "shell/Ticks.h"
+#include "base/Ticks.h"
 
 class TicksTest : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QTest>
 
-#include "shell/TLog.h"
+#include "base/TLog.h"
 
 class TLogTest : public QObject {
     Q_OBJECT

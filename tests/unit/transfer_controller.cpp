@@ -3,16 +3,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/RecordingPrompt.h"
+#include "base/TLog.h"
+#include "base/settings/SettingsStore.h"
+#include "base/settings/SettingsTable.h"
 #include "comms/line/Comport.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "extras/Directories.h"
 #include "extras/EventSounds.h"
 #include "sessions/DeviceList.h"
 #include "sessions/SessionState.h"
-#include "shell/RecordingPrompt.h"
-#include "shell/TLog.h"
-#include "shell/settings/SettingsStore.h"
-#include "shell/settings/SettingsTable.h"
 #include "support/RecordingLauncher.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/RecordingView.h"

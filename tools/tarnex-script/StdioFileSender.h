@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/MainView.h"
 #include "script/ScriptFileSender.h"
-#include "shell/MainView.h"
 #include "transfer/BinarySendProgress.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UserPrompt.h"
+#include "base/UserPrompt.h"
 
 // Prompts on the terminal of the tool: messages to stderr, INPUT reads a line from stdin.
 class StdioPrompt : public UserPrompt {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "RawTerminal.h"
-#include "shell/SignalPipe.h"
 #include "XferCommandLine.h"
+#include "base/SignalPipe.h"
 
 #include "comms/transfer/ProtocolEngine.h"
 

@@ -1,8 +1,8 @@
 #include "transfer/ui/ProtocolOptionsController.h"
 
+#include "base/HelpService.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "sessions/SessionState.h"
-#include "shell/HelpService.h"
 #include "transfer/ProtocolOptionsStore.h"
 #include "transfer/ui/TProtOptions.h"
 

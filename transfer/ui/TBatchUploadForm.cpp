@@ -1,9 +1,9 @@
 #include "transfer/ui/TBatchUploadForm.h"
 
-#include "shell/DocumentLauncher.h"
-#include "shell/HelpService.h"
-#include "shell/ui/FolderBrowser.h"
-#include "shell/ui/FormPlacement.h"
+#include "base/DocumentLauncher.h"
+#include "base/HelpService.h"
+#include "base/ui/FolderBrowser.h"
+#include "base/ui/FormPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>

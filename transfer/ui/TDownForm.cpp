@@ -1,7 +1,7 @@
 #include "transfer/ui/TDownForm.h"
 
-#include "shell/HelpService.h"
-#include "shell/ui/DialogButtons.h"
+#include "base/HelpService.h"
+#include "base/ui/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "transfer/ui/TProtOptions.h"
 
-#include "shell/ui/DialogButtons.h"
+#include "base/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

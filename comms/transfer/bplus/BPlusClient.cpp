@@ -1,8 +1,8 @@
 #include "comms/transfer/bplus/BPlusClient.h"
 
+#include "base/Ticks.h"
 #include "comms/transfer/TransferHost.h"
 #include "comms/transfer/bplus/BPlusTrigger.h"
-#include "shell/Ticks.h"
 
 using namespace BPlus;
 

@@ -1,8 +1,8 @@
 #include "comms/transfer/bplus/BPlusHost.h"
 
+#include "base/Ticks.h"
 #include "comms/transfer/TransferHost.h"
 #include "comms/transfer/bplus/BPlusTransferPackets.h"
-#include "shell/Ticks.h"
 
 using namespace BPlus;
 

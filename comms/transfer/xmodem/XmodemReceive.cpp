@@ -5,7 +5,7 @@
 #include "comms/transfer/xmodem/XmodemBlock.h"
 #include "comms/transfer/xmodem/XmodemEngine.h"
 
-#include "shell/Ticks.h"
+#include "base/Ticks.h"
 
 namespace {
 

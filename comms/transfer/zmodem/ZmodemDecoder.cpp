@@ -1,5 +1,6 @@
 #include "comms/transfer/zmodem/ZmodemDecoder.h"
 
+#include "base/HexDigit.h"
 #include "comms/transfer/Crc16.h"
 #include "comms/transfer/zmodem/ByteClass.h"
 #include "comms/transfer/zmodem/ZmodemCrc.h"
@@ -21,16 +22,10 @@ bool isFlowControl(quint8 c)
     return (c & 0x7f) == XON || (c & 0x7f) == XOFF;
 }
 
+// Hex headers may arrive with the high bit set.
 int hexValue(quint8 c)
 {
-    c &= 0x7f;
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return hexDigitValue(char(c & 0x7f));
 }
 
 bool isFrameEnd(quint8 c)

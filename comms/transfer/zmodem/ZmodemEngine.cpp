@@ -1,7 +1,7 @@
 #include "comms/transfer/zmodem/ZmodemEngine.h"
 
+#include "base/Ticks.h"
 #include "comms/link/ByteLink.h"
-#include "shell/Ticks.h"
 
 using namespace Zmodem;
 

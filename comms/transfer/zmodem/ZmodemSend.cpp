@@ -1,9 +1,9 @@
+#include "base/Ticks.h"
 #include "comms/link/ByteLink.h"
 #include "comms/transfer/FileHeader.h"
 #include "comms/transfer/TransferHost.h"
 #include "comms/transfer/zmodem/ZmodemCrc.h"
 #include "comms/transfer/zmodem/ZmodemEngine.h"
-#include "shell/Ticks.h"
 
 using namespace Zmodem;
 
