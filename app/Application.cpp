@@ -3,127 +3,132 @@
 #include "app/PostedMessage.h"
 #include "base/ProgramDir.h"
 #include "base/Version.h"
+#include "base/ui/DesktopLauncher.h"
+#include "base/ui/HelpViewer.h"
+#include "base/ui/QtPrompt.h"
+#include "comms/ui/LineDeviceDialog.h"
 #include "comms/ui/Terminal.h"
-#include "extras/ShippedIcons.h"
+#include "extras/ui/QtAdminDialogs.h"
+#include "extras/ui/QtSoundPlayer.h"
 #include "extras/ui/WaveSetupDialog.h"
+#include "sessions/ui/QtEntryEditors.h"
+#include "sessions/ui/QtQuickConnectDialogs.h"
+#include "sessions/ui/TLookform.h"
+#include "transfer/ui/QtTransferDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QToolButton>
 
-// The controllers keep these for the whole run, while tests may put a
-// recording prompt or a scripted look-up in place of the dialogs.
-class Application::Forwarders : public UserPrompt,
-                                public HostLookup,
-                                public AdminDialogs,
-                                public HelpService,
-                                public QuickConnectDialogs,
-                                public TransferDialogs,
-                                public DocumentLauncher {
-public:
-    explicit Forwarders(Application &app)
-        : app_(app)
-    { }
-    void warning(const QString &text) override { app_.prompt_->warning(text); }
-    void information(const QString &text) override { app_.prompt_->information(text); }
-    bool confirm(const QString &text) override { return app_.prompt_->confirm(text); }
-    bool askYesNo(const QString &text) override { return app_.prompt_->askYesNo(text); }
-    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &value) override
-    {
-        return app_.prompt_->input(caption, prompt, value);
-    }
-    QStringList chooseFiles(const FileRequest &request) override
-    {
-        return app_.prompt_->chooseFiles(request);
-    }
-    std::optional<QString> Lookup(const QString &host) override { return app_.lookup_->Lookup(host); }
-    void showHelp(int context) override { app_.help_->showHelp(context); }
-    bool selectComport(ComportChoice &choice, const QList<DeviceEntry> &ports) override
-    {
-        return app_.quickConnect_->selectComport(choice, ports);
-    }
-    bool comportParameters(ComportParameters &parameters) override
-    {
-        return app_.quickConnect_->comportParameters(parameters);
-    }
-    int chooseProtocol(int preselected) override
-    {
-        return app_.transferDialogs_->chooseProtocol(preselected);
-    }
-    bool chooseBatch(QStringList &batch, const QString &uploadDir, QString &folder) override
-    {
-        return app_.transferDialogs_->chooseBatch(batch, uploadDir, folder);
-    }
-    bool open(const QUrl &document) override { return app_.documentLauncher_->open(document); }
-    QString askAdminPassword() override { return app_.adminDialogs_->askAdminPassword(); }
-    std::optional<AdminPasswordFields> askNewAdminPassword(
-        const std::function<bool(const AdminPasswordFields &)> &accept) override
-    {
-        return app_.adminDialogs_->askNewAdminPassword(accept);
-    }
+namespace {
 
-private:
-    Application &app_;
-};
+// The service given, or else a Qt one made from args and kept in own.
+template <typename Service, typename QtService, typename... Args>
+Service &givenOr(Service *given, std::unique_ptr<Service> &own, Args &&...args)
+{
+    if (given)
+        return *given;
+    own = std::make_unique<QtService>(std::forward<Args>(args)...);
+    return *own;
+}
 
-Application::Application(QObject *parent)
+} // namespace
+
+Application::Application(const Services &services, QObject *parent)
     : QObject(parent)
     , log_(QString())
-    , settings_(
-          SettingsFolders::fromEnvironment(), log_, [this](const QString &text) { prompt_->warning(text); })
     , programDir_(ProgramDir::resolve())
+    , prompt_(givenOr<UserPrompt, QtPrompt>(services.prompt, qtPrompt_, &window_))
+    , help_(givenOr<HelpService, HelpViewer>(services.help, helpViewer_, &window_))
+    , lookup_(givenOr<HostLookup, TLookform>(services.lookup, lookform_, &window_))
+    , adminDialogs_(givenOr<AdminDialogs, QtAdminDialogs>(services.adminDialogs, qtAdminDialogs_, &window_))
+    , launcher_(givenOr<DocumentLauncher, DesktopLauncher>(services.launcher, desktopLauncher_))
+    , settings_(
+          SettingsFolders::fromEnvironment(), log_, [this](const QString &text) { prompt_.warning(text); })
+    , quickConnect_(givenOr<QuickConnectDialogs, QtQuickConnectDialogs>(
+          services.quickConnect, qtQuickConnect_, &window_, ComDevices::fromSettings(settings_)))
+    , transferDialogs_(givenOr<TransferDialogs, QtTransferDialogs>(services.transferDialogs,
+          qtTransferDialogs_, &window_, TBatchUploadForm::Services{settings_, help_, launcher_}))
+    , soundPlayer_(givenOr<SoundPlayer, QtSoundPlayer>(services.soundPlayer, qtSoundPlayer_, log_))
     , logging_(log_, port_, programDir_)
-    , qtPrompt_(&window_)
-    , helpViewer_(&window_)
-    , lookform_(&window_)
-    , qtAdminDialogs_(&window_)
     , lights_(&port_)
     , phonebook_(QStringLiteral("Phone.Dat"), PhonebookEntry::fields(), PhonebookEntry::keyField())
-    , forwarders_(std::make_unique<Forwarders>(*this))
-    , iconPicker_(icons_, *forwarders_, log_, &window_)
-    , keyboard_(*window_.terminal(), port_, state_, settings_, log_, window_,
-          {[this](const QString &name) { return window_.entry(name); },
-              [this](const QString &name) { return window_.menu(name); }})
+    , adminLock_(settings_, prompt_, adminDialogs_, log_)
+    , sounds_(&soundPlayer_)
+    , iconPicker_(icons_, prompt_, log_, &window_)
+    , keyboard_(*window_.terminal(), port_, state_, settings_, log_, window_, window_.actions().keyboard)
     , menus_(window_, logging_, port_, launcher_, [this] { return keyboard_.settings(); })
-    , termOptions_(window_, settings_, log_, *forwarders_, keyboard_.settings(), fonts_,
-          [this] { return adminLock_->AdminCheck(); })
-    , protocolOptions_({engine_, settings_, state_, *forwarders_, &window_,
-          window_.entry(QStringLiteral("TransferOptions1")), [this] { return adminLock_->AdminCheck(); },
-          [this] { return window_.entry(QStringLiteral("ShowHints1"))->isChecked(); }})
+    , termOptions_(window_, window_.actions().termOptions, settings_, log_, help_, keyboard_.settings(),
+          fonts_, [this] { return adminLock_.AdminCheck(); })
+    , protocolOptions_({engine_, settings_, state_, help_, &window_, window_.actions().transfers.options,
+          [this] { return adminLock_.AdminCheck(); }, [this] { return menus_.showHints(); }})
     , lineSignals_(port_, window_, log_)
-    , qtQuickConnect_(&window_, ComDevices::fromSettings(settings_))
-    , qtTransferDialogs_(&window_, {settings_, *forwarders_, *forwarders_})
+    , connect_(SessionParts{port_, state_, window_, lights_, log_, lookup_, prompt_, engine_, logging_,
+          settings_, phonebook_, deviceList_,
+          [this] {
+              if (portNaming_)
+                  portNaming_->Getdevices();
+          },
+          modem_, dialer_, tapi_, quickConnect_, telnetFirewall_,
+          [this] { protocolOptions_.ApplyEntryProtocolOptions(); }, [this] { transfers_.armForConnection(); },
+          [this] { transfers_.removeForDisconnect(); },
+          [this](const QString &path) { scripts_.StartScr(path); }, [this] { scripts_.stopRunning(); }})
+    , transfers_(TransferParts{port_, engine_, state_, window_, log_, prompt_, transferDialogs_, settings_,
+          directories_, programDir_, deviceList_, sounds_, launcher_,
+          [this] { return protocolOptions_.switches(); }})
+    , binary_({window_.actions().transfers, port_, window_, &window_, prompt_, directories_,
+          [this](int id) { postMessage(PostedMessage::MsgFreeTransferWindow, id); }})
+    , scripts_({window_.actions().scripts, port_, engine_, *window_.terminal(), binary_.sender(), window_,
+          &window_, state_, settings_, directories_, phonebook_, log_, prompt_, help_,
+          [this] { return adminLock_.AdminCheck(); },
+          [this] { transfers_.removeAutoTrigger(QStringLiteral("Removing Auto Zmodem Trigger")); },
+          [this] {
+              if (protocolOptions_.switches().autoZmodem && port_.isOpen())
+                  transfers_.EnableZmodemAutoStart();
+          },
+          [this](int what) { postMessage(PostedMessage::MsgPrint, what); }})
+    , entryEditors_(std::make_unique<QtEntryEditors>(&window_,
+          EntryEditorServices{state_, deviceList_, quickConnect_, settings_, prompt_, help_, icons_,
+              ComDevices::fromSettings(settings_), [this] { return port_.isOpen(); },
+              [this] { return menus_.showHints(); }, [this] { return directories_.scripts; },
+              [this](int &index, QString &iconName) { return iconPicker_.choose(index, iconName); },
+              [this](
+                  const QString &lineDevice) { LineDeviceDialog::edit(&window_, programDir_, lineDevice); },
+              [this](const QString &lineDevice) { tapi_.selectDevice(lineDevice); },
+              [this] {
+                  protocolOptions_.ApplyEntryProtocolOptions();
+                  protocolOptions_.EditProtocolOptions();
+              },
+              [this](const QString &scriptFile) { return scripts_.editScript(scriptFile); }}))
+    , phonebookWindow_({window_.actions().sessions,
+          PhoneServices{phonebook_, state_, prompt_, help_, settings_, icons_, *entryEditors_,
+              [this] { return adminLock_.AdminCheck(); }, [this] { return menus_.showHints(); },
+              [this](int waitSeconds, int attempts) {
+                  dialer_.setRetrySeconds(waitSeconds);
+                  dialer_.setMaxTries(attempts);
+                  tapi_.setRetryWait(waitSeconds);
+                  tapi_.setMaxAttempts(attempts);
+              }},
+          connect_, &window_, [this](bool enabled) { window_.setToolBarEnabled(enabled); },
+          [this] {
+              if (portNaming_)
+                  portNaming_->Getdevices();
+          },
+          [this] { keyboard_.SetKeyEmulator(); }})
 {
     // Nothing is logged before the application log's switch is read.
     log_.setEnabled(false);
     port_.setDeviceOverride(ComDevices::fromSettings(settings_));
     tapi_.setDeviceOverride(ComDevices::fromSettings(settings_));
-    connect_ = std::make_unique<ConnectController>(SessionParts{port_, state_, window_, lights_, log_,
-        *forwarders_, *forwarders_, engine_, logging_, settings_, phonebook_, deviceList_,
-        [this] {
-            if (portNaming_)
-                portNaming_->Getdevices();
-        },
-        modem_, dialer_, tapi_, *forwarders_, telnetFirewall_,
-        [this] { protocolOptions_.ApplyEntryProtocolOptions(); }, [this] { transfers_->armForConnection(); },
-        [this] { transfers_->removeForDisconnect(); }, [this](const QString &path) { StartScr(path); },
-        [this] {
-            if (script_.running())
-                script_.CancelScript();
-        }});
-    transfers_ = std::make_unique<TransferController>(TransferParts{port_, engine_, state_, window_, log_,
-        *forwarders_, *forwarders_, settings_, directories_, programDir_, deviceList_, sounds_, *forwarders_,
-        [this] { return protocolOptions_.switches(); }});
-    adminLock_ = std::make_unique<AdminLock>(settings_, *forwarders_, *forwarders_, log_);
+    if (qtAdminDialogs_)
+        static_cast<QtAdminDialogs &>(adminDialogs_).setHelp(&help_);
     wireSession();
     wirePorts();
     wireModem();
     wireTransfers();
-    wireBinaryTransfers();
-    wireScripts();
-    wirePhonebook(*forwarders_, *forwarders_, *forwarders_);
-    script_.setPrompt(forwarders_.get());
+    connect(&keyboard_, &KeyboardController::typed, &scripts_, &ScriptController::typed);
+    connect(&scripts_, &ScriptController::closeRequested, &window_, &QWidget::close);
 }
 
 Application::~Application() = default;
@@ -134,7 +139,7 @@ void Application::create()
 {
     window_.setWindowTitle(Tarnex::applicationTitle());
     // Printing arrives with the capture and print controller.
-    window_.entry(QStringLiteral("FTP1"))->setVisible(false);
+    window_.actions().window.ftp->setVisible(false);
     state_.setHangupPending(false);
     if (QFile::exists(programDir_ + QStringLiteral("alias.ini")))
         aliases_.load(programDir_ + QStringLiteral("alias.ini"));
@@ -147,15 +152,11 @@ void Application::create()
     logging_.load(settings_);
     log_.write(QStringLiteral("Current Dir=") + programDir_);
     log_.write(QStringLiteral("Loading Icons"));
-    // The shipped icons go into a missing folder only: the first start.
-    QString iconError;
-    if (!ShippedIcons::install(programDir_ + QStringLiteral("Icons"), &iconError))
-        log_.write(iconError);
     // Unreadable files are left out; the others are all loaded.
     if (!icons_.LoadIcons(programDir_ + QStringLiteral("Icons"))) {
         for (const QString &file : icons_.skippedFiles())
             log_.write(QStringLiteral("Error loading icons: ") + file);
-        prompt_->warning(QStringLiteral("Error loading icons"));
+        prompt_.warning(QStringLiteral("Error loading icons"));
     }
     // The macro bank creates its lists here, and logs "Lists Created", once
     // it exists; the device list is built at start-up.
@@ -173,16 +174,16 @@ void Application::create()
     log_.write(QStringLiteral("Setting sound dir to: ") + directories_.sounds);
     phonebook_.setFileName(directories_.phonebook + QStringLiteral("Phone.Dat"));
     portNaming_ = std::make_unique<PortNaming>(
-        PortNaming::Parts{phonebook_, deviceList_, port_, log_, *forwarders_,
-            [this] { return adminLock_->AdminCheck(); }, [this] { return tapi_.devices(); }},
+        PortNaming::Parts{phonebook_, deviceList_, port_, log_, prompt_,
+            [this] { return adminLock_.AdminCheck(); }, [this] { return tapi_.devices(); }},
         directories_.phonebook);
     log_.write(QStringLiteral("Terminal settings loaded"));
     if (!settings_.read(Setting::ShowNew690)) {
-        help_->showHelp(HelpService::whatIsNew);
+        help_.showHelp(HelpService::whatIsNew);
         settings_.write(Setting::ShowNew690, true);
     }
     window_.terminal()->clearScreenAndBuffer();
-    window_.entry(QStringLiteral("Status1"))->setVisible(true);
+    window_.actions().window.status->setVisible(true);
     termOptions_.SizeWindowToTerminal();
     // MsgStartup is posted by start(), once the window is shown. The
     // command-line interpreter and the trigger list are created here by
@@ -202,7 +203,7 @@ void Application::loadFlatSettings()
         window_.setWindowState(Qt::WindowMaximized);
     menus_.load(settings_);
     directories_ = Directories::load(
-        settings_, programDir_, [this](const QString &text) { prompt_->information(text); });
+        settings_, programDir_, [this](const QString &text) { prompt_.information(text); });
     telnetFirewall_ = TelnetFirewall::load(settings_);
     sounds_.load(settings_, directories_.sounds);
 }
@@ -228,46 +229,42 @@ void Application::saveFlatSettings()
 
 void Application::wireSession()
 {
-    qtAdminDialogs_.setHelp(forwarders_.get());
+    const WindowActions &actions = window_.actions().window;
     connect(&keyboard_, &KeyboardController::helpRequested, this,
-        [this](int context) { help_->showHelp(context); });
-    connect(&menus_, &ShellMenus::helpRequested, this, [this](int context) { help_->showHelp(context); });
+        [this](int context) { help_.showHelp(context); });
+    connect(&menus_, &ShellMenus::helpRequested, this, [this](int context) { help_.showHelp(context); });
     connect(&lights_, &StatusLights::changed, &window_, [this](const StatusLights::State &lit) {
         window_.showLights(lit.dcd, lit.cts, lit.dsr, lit.rxd, lit.txd);
     });
     Terminal *terminal = window_.terminal();
-    connect(connect_.get(), &ConnectController::received, terminal, &Terminal::receive);
+    connect(&connect_, &ConnectController::received, terminal, &Terminal::receive);
     connect(
         terminal, &Terminal::sendBytes, &port_, [this](const QByteArray &bytes) { port_.putBlock(bytes); });
-    connect(connect_.get(), &ConnectController::emulationsChosen, this, [this](const QString &key, int term) {
+    connect(&connect_, &ConnectController::emulationsChosen, this, [this](const QString &key, int term) {
         Terminal *view = window_.terminal();
         view->setScrollBack(false);
         keyboard_.settings().emulationType = KeyboardSettings::normalisedType(key);
         view->keyEmu().setEmulation(keyboard_.settings().emulationType);
         view->termemu().setEmulation(term);
     });
-    connect(connect_.get(), &ConnectController::connectionLost, this, [this] {
+    connect(&connect_, &ConnectController::connectionLost, this, [this] {
         if (termOptions_.options().exitOnDisconnect && !state_.exiting())
             window_.close();
     });
-    connect(connect_.get(), &ConnectController::connectSound, this, [this] { sounds_.connected(); });
-    connect(connect_.get(), &ConnectController::disconnectSound, this, [this] { sounds_.disconnected(); });
-    QAction *waves = window_.entry(QStringLiteral("Sounds1"));
-    waves->setEnabled(true);
-    connect(waves, &QAction::triggered, this,
-        [this] { WaveSetupDialog::Waves1Click(sounds_, *prompt_, *help_, &window_); });
-    QAction *hangup = window_.entry(QStringLiteral("Hangup1"));
-    hangup->setEnabled(true);
-    connect(hangup, &QAction::triggered, connect_.get(), &ConnectController::Hangup1Click);
-    QToolButton *hangButton = window_.button(QStringLiteral("btnHang"));
-    hangButton->setEnabled(true);
-    connect(hangButton, &QToolButton::clicked, connect_.get(), &ConnectController::Hangup1Click);
-    QAction *adminPassword = window_.entry(QStringLiteral("AdminPassword1"));
-    adminPassword->setEnabled(true);
-    connect(adminPassword, &QAction::triggered, this, [this] { adminLock_->AdminPassword1Click(); });
-    QAction *helpEntry = window_.entry(QStringLiteral("Help1"));
-    helpEntry->setEnabled(true);
-    connect(helpEntry, &QAction::triggered, this, [this] { help_->showHelp(HelpService::contents); });
+    connect(&connect_, &ConnectController::connectSound, this, [this] { sounds_.connected(); });
+    connect(&connect_, &ConnectController::disconnectSound, this, [this] { sounds_.disconnected(); });
+    actions.sounds->setEnabled(true);
+    connect(actions.sounds, &QAction::triggered, this,
+        [this] { WaveSetupDialog::Waves1Click(sounds_, prompt_, help_, &window_); });
+    const SessionActions &session = window_.actions().sessions;
+    session.hangup->setEnabled(true);
+    connect(session.hangup, &QAction::triggered, &connect_, &ConnectController::Hangup1Click);
+    session.hangButton->setEnabled(true);
+    connect(session.hangButton, &QToolButton::clicked, &connect_, &ConnectController::Hangup1Click);
+    actions.adminPassword->setEnabled(true);
+    connect(actions.adminPassword, &QAction::triggered, this, [this] { adminLock_.AdminPassword1Click(); });
+    actions.help->setEnabled(true);
+    connect(actions.help, &QAction::triggered, this, [this] { help_.showHelp(HelpService::contents); });
     connect(&window_, &TMainform::exitClicked, this, &Application::exitClicked);
     window_.setCloseQuery([this] { return closeQuery(); });
     connect(&window_, &TMainform::closed, this, &Application::closeForm);
@@ -309,7 +306,7 @@ void Application::handleMessage(uint number, int param)
 {
     switch (number) {
     case PostedMessage::MsgHangup:
-        connect_->Hangup1Click();
+        connect_.Hangup1Click();
         break;
     case PostedMessage::MsgStartup:
         runStartup(arguments_);
@@ -318,13 +315,13 @@ void Application::handleMessage(uint number, int param)
         window_.close();
         break;
     case PostedMessage::MsgDialNext:
-        connect_->DialNext();
+        connect_.DialNext();
         break;
     case PostedMessage::MsgUploadDialog:
-        transfers_->UploadDialog();
+        transfers_.UploadDialog();
         break;
     case PostedMessage::MsgFreeTransferWindow:
-        freeTransferWindow(param);
+        binary_.freeTransferWindow(param);
         break;
     default:
         // The dialler, the command line, printing and transfers answer

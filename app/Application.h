@@ -1,14 +1,10 @@
 #pragma once
 
-#include "app/Mainform.h"
-#include "app/ScriptWindowLinks.h"
+#include "app/Services.h"
 #include "app/ShellMenus.h"
-#include "app/TermOptionsController.h"
+#include "app/TMainform.h"
 #include "base/TLog.h"
 #include "base/settings/SettingsStore.h"
-#include "base/ui/DesktopLauncher.h"
-#include "base/ui/HelpViewer.h"
-#include "base/ui/QtPrompt.h"
 #include "cmdline/AliasList.h"
 #include "comms/line/Comport.h"
 #include "comms/line/StatusLights.h"
@@ -22,12 +18,9 @@
 #include "extras/AdminLock.h"
 #include "extras/Directories.h"
 #include "extras/EventSounds.h"
-#include "extras/ui/QtAdminDialogs.h"
-#include "extras/ui/QtSoundPlayer.h"
 #include "extras/ui/SessionIcons.h"
 #include "extras/ui/TIMForm.h"
-#include "script/ScriptRecorder.h"
-#include "script/TScript.h"
+#include "script/ui/ScriptController.h"
 #include "sessions/ConnectController.h"
 #include "sessions/DeviceList.h"
 #include "sessions/LineSignals.h"
@@ -36,31 +29,36 @@
 #include "sessions/SessionState.h"
 #include "sessions/TelnetFirewall.h"
 #include "sessions/store/RecordStore.h"
-#include "sessions/ui/QtEntryEditors.h"
-#include "sessions/ui/QtQuickConnectDialogs.h"
-#include "sessions/ui/TLookform.h"
+#include "sessions/ui/PhonebookController.h"
 #include "terminal/ui/KeyboardController.h"
 #include "terminal/ui/QtFontChooser.h"
-#include "transfer/BinaryReceive.h"
-#include "transfer/BinarySend.h"
+#include "terminal/ui/TermOptionsController.h"
 #include "transfer/TransferController.h"
-#include "transfer/TransferDialogs.h"
+#include "transfer/ui/BinaryTransferController.h"
 #include "transfer/ui/ProtocolOptionsController.h"
-#include "transfer/ui/QtTransferDialogs.h"
-#include "transfer/ui/TFiTrans.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
-#include <map>
+#include <memory>
 
-// The long-lived parts, built once at start-up and handed to the
-// controllers that need them, and the window over them.
+class AdminDialogs;
+class DocumentLauncher;
+class EntryEditors;
+class HelpService;
+class HostLookup;
+class QuickConnectDialogs;
+class SoundPlayer;
+class TransferDialogs;
+class UserPrompt;
+
+// Builds the long-lived parts once, binds the features to each other and to
+// the window, and runs start-up and close in their fixed order.
 class Application : public QObject {
     Q_OBJECT
 public:
-    explicit Application(QObject *parent = nullptr);
+    explicit Application(const Services &services = {}, QObject *parent = nullptr);
     ~Application() override;
 
     TMainform &window() { return window_; }
@@ -72,58 +70,24 @@ public:
     ProtocolEngine &engine() { return engine_; }
     // The protocol options and the two transfer switches.
     ProtocolOptionsController &protocolOptions() { return protocolOptions_; }
-    RecordStore &phonebook() { return phonebook_; }
     const Directories &directories() const { return directories_; }
     EventSounds &sounds() { return sounds_; }
-    // Tests record the sounds played instead of hearing them.
-    void setSoundPlayer(SoundPlayer *player) { sounds_.setPlayer(player); }
     const AliasList &aliases() const { return aliases_; }
     SessionIcons &icons() { return icons_; }
     // "Session Icons", for the phonebook entry editors.
     TIMForm &iconPicker() { return iconPicker_; }
-    QString programDir() const { return programDir_; }
     LoggingOptions &logging() { return logging_; }
-    ShellMenus &menus() { return menus_; }
-    UserPrompt &prompt() { return *prompt_; }
-    // Tests put a recording prompt in place of the dialogs.
-    void setPrompt(UserPrompt *prompt) { prompt_ = prompt; }
-    HelpService &help() { return *help_; }
-    // Tests record the help contexts asked for.
-    void setHelp(HelpService *help) { help_ = help; }
-    // Tests answer host look-ups in place of the look-up window.
-    void setLookup(HostLookup *lookup) { lookup_ = lookup; }
     // The password lock in front of the configuration commands.
-    AdminLock &adminLock() { return *adminLock_; }
-    // Tests answer the password dialogs from a script.
-    void setAdminDialogs(AdminDialogs *dialogs) { adminDialogs_ = dialogs; }
-    // Telephony devices and COM ports with the user's names for them.
-    DeviceList &deviceList() { return deviceList_; }
-    // The port-name table and renaming; made when the window is created.
-    PortNaming &portNaming() { return *portNaming_; }
+    AdminLock &adminLock() { return adminLock_; }
     TelnetFirewall &telnetFirewall() { return telnetFirewall_; }
-    // "Select comport" and "Comport parameters"; tests answer them instead.
-    QuickConnectDialogs &quickConnectDialogs() { return *quickConnect_; }
-    void setQuickConnectDialogs(QuickConnectDialogs *dialogs) { quickConnect_ = dialogs; }
-    // The phonebook's "Session properties" and "New FTP Connection"; tests
-    // answer them instead.
-    void setEntryEditors(EntryEditors *editors) { entryEditors_ = editors; }
-    // "&Connections" and the "#" button: the phonebook window, then the
-    // entries chosen there dialled.
-    void PhoneBook1Click();
     // Uploads, downloads and the automatic Zmodem start.
-    TransferController &transfers() { return *transfers_; }
-    // The protocol choice and "Send Files"; tests answer them instead.
-    void setTransferDialogs(TransferDialogs *dialogs) { transferDialogs_ = dialogs; }
-    // Tests record what would be opened on the desktop.
-    void setLauncher(DocumentLauncher *launcher) { documentLauncher_ = launcher; }
-    // The script engine of the window's scripts.
-    TScript &script() { return script_; }
-    // What Script > Record has recorded this run.
-    const ScriptRecorder &recorder() const { return recorder_; }
+    TransferController &transfers() { return transfers_; }
+    // The script menu, the running script and the recorder.
+    ScriptController &scripts() { return scripts_; }
     // The engine's status window while a transfer runs.
     ProtocolStatusWindow &protocolStatus() { return *protocolStatus_; }
     // The raw file send, also for scripts and the automation object.
-    BinarySend &binarySend() { return *binarySend_; }
+    BinarySend &binarySend() { return binary_.sender(); }
 
     // Runs the window's creation steps, shows it and runs the deferred
     // start-up with the program's parameters (without the program name)
@@ -144,28 +108,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    class Forwarders;
-
     void create();
     void wireSession();
     void wirePorts();
     void wireModem();
     void wireTransfers();
-    void wireScripts();
-    // The dialogs' services go through the forwarders, so tests can answer them.
-    void wirePhonebook(QuickConnectDialogs &quickDialogs, UserPrompt &prompt, HelpService &help);
-    void setScriptMenu(bool recording, bool running);
-    void Edit1Click();
-    void Record1Click();
-    void Run1Click();
-    void Stop1Click();
-    void StartTheScript();
-    void StartScr(const QString &path);
-    void Scr1ScriptFinish();
-    void HaltRecord1Click();
     void resetProtocolStatus();
-    void wireBinaryTransfers();
-    void freeTransferWindow(int id);
     void loadFlatSettings();
     void saveFlatSettings();
     void handleMessage(uint number, int param);
@@ -176,8 +124,27 @@ private:
     void tickClock();
 
     TLog log_;
-    SettingsStore settings_;
     QString programDir_;
+    TMainform window_;
+    // Each service is the one given, or the Qt one held here.
+    std::unique_ptr<UserPrompt> qtPrompt_;
+    UserPrompt &prompt_;
+    std::unique_ptr<HelpService> helpViewer_;
+    HelpService &help_;
+    std::unique_ptr<HostLookup> lookform_;
+    HostLookup &lookup_;
+    std::unique_ptr<AdminDialogs> qtAdminDialogs_;
+    AdminDialogs &adminDialogs_;
+    std::unique_ptr<DocumentLauncher> desktopLauncher_;
+    DocumentLauncher &launcher_;
+    SettingsStore settings_;
+    std::unique_ptr<QuickConnectDialogs> qtQuickConnect_;
+    QuickConnectDialogs &quickConnect_;
+    std::unique_ptr<TransferDialogs> qtTransferDialogs_;
+    TransferDialogs &transferDialogs_;
+    std::unique_ptr<SoundPlayer> qtSoundPlayer_;
+    SoundPlayer &soundPlayer_;
+
     Comport port_;
     ProtocolEngine engine_;
     Modem modem_{port_};
@@ -185,30 +152,17 @@ private:
     TapiLine tapi_{port_, modem_, programDir_};
     LoggingOptions logging_;
     SessionState state_;
-    TMainform window_;
     DialProgressWindow dialWindow_{&window_};
     CallProgressWindow callWindow_{&window_};
-    QtPrompt qtPrompt_;
-    UserPrompt *prompt_ = &qtPrompt_;
-    HelpViewer helpViewer_;
-    HelpService *help_ = &helpViewer_;
-    TLookform lookform_;
-    HostLookup *lookup_ = &lookform_;
-    QtAdminDialogs qtAdminDialogs_;
-    AdminDialogs *adminDialogs_ = &qtAdminDialogs_;
     StatusLights lights_;
     RecordStore phonebook_;
-    std::unique_ptr<Forwarders> forwarders_;
-    std::unique_ptr<ConnectController> connect_;
-    std::unique_ptr<AdminLock> adminLock_;
+    AdminLock adminLock_;
     Directories directories_;
-    QtSoundPlayer soundPlayer_{log_};
-    EventSounds sounds_{&soundPlayer_};
+    EventSounds sounds_;
     AliasList aliases_;
     SessionIcons icons_;
     TIMForm iconPicker_;
     KeyboardController keyboard_;
-    DesktopLauncher launcher_;
     ShellMenus menus_;
     QtFontChooser fonts_;
     TermOptionsController termOptions_;
@@ -217,25 +171,15 @@ private:
     std::unique_ptr<PortNaming> portNaming_;
     TelnetFirewall telnetFirewall_;
     LineSignals lineSignals_;
-    QtQuickConnectDialogs qtQuickConnect_;
-    QuickConnectDialogs *quickConnect_ = &qtQuickConnect_;
-    QtTransferDialogs qtTransferDialogs_;
-    TransferDialogs *transferDialogs_ = &qtTransferDialogs_;
-    DocumentLauncher *documentLauncher_ = &launcher_;
-    std::unique_ptr<TransferController> transfers_;
-    std::unique_ptr<QtEntryEditors> qtEntryEditors_;
-    EntryEditors *entryEditors_ = nullptr;
-    TScript script_;
-    std::unique_ptr<ScriptWindowLinks> scriptLinks_;
-    ScriptRecorder recorder_;
+    ConnectController connect_;
+    TransferController transfers_;
+    BinaryTransferController binary_;
+    ScriptController scripts_;
+    std::unique_ptr<EntryEditors> entryEditors_;
+    PhonebookController phonebookWindow_;
     std::unique_ptr<ProtocolStatusWindow> protocolStatus_;
     QTimer clock_;
     bool askBeforeClosing_ = true;
     bool closed_ = false;
     QStringList arguments_;
-    // Binary send progress windows waiting to be freed, by message parameter.
-    std::map<int, std::unique_ptr<TFiTrans>> transferWindows_;
-    int lastTransferWindow_ = 0;
-    std::unique_ptr<BinarySend> binarySend_;
-    std::unique_ptr<BinaryReceive> binaryReceive_;
 };

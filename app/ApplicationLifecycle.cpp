@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/PostedMessage.h"
+#include "base/UserPrompt.h"
 #include "comms/ui/Terminal.h"
 #include "sessions/StartupCommand.h"
 #include "sessions/StartupConnect.h"
@@ -25,7 +26,7 @@ void Application::runStartup(const QStringList &arguments)
     // shown now, so its frame counts in the sizing.
     termOptions_.SizeWindowToTerminal();
     portNaming_->Getdevices();
-    StartupConnect starter(*connect_, state_, window_, phonebook_, log_);
+    StartupConnect starter(connect_, state_, window_, phonebook_, log_);
     starter.run(StartupCommand::interpret(arguments), settings_.read(Setting::AutoStartSession));
     emit startupFinished();
 }
@@ -34,9 +35,8 @@ void Application::exitClicked()
 {
     log_.write(QStringLiteral("Exit button"));
     state_.setExiting(true);
-    window_.button(QStringLiteral("ExitBtn"))->setEnabled(false);
-    if (script_.running())
-        script_.CancelScript();
+    window_.actions().window.exitButton->setEnabled(false);
+    scripts_.stopRunning();
     window_.close();
 }
 
@@ -50,12 +50,12 @@ bool Application::closeQuery()
 {
     log_.write(QStringLiteral("CloseQuery"));
     if (askBeforeClosing_ && state_.online() && termOptions_.options().confirmHangup
-        && !prompt_->confirm(QStringLiteral("You are online! Are you sure you want to exit?"))) {
-        window_.button(QStringLiteral("ExitBtn"))->setEnabled(true);
+        && !prompt_.confirm(QStringLiteral("You are online! Are you sure you want to exit?"))) {
+        window_.actions().window.exitButton->setEnabled(true);
         return false;
     }
     if (port_.isOpen())
-        connect_->Hangup1Click();
+        connect_.Hangup1Click();
     state_.setExiting(true);
     window_.setWindowTitle(QStringLiteral("Exiting.."));
     log_.write(QStringLiteral("Closing application"));

@@ -12,12 +12,12 @@ void Application::wireModem()
     callWindow_.attach(&tapi_);
     connect(&modem_, &Modem::commandFailed, this, [this](const QString &reason) { log_.write(reason); });
     connect(&tapi_, &TapiLine::logMessage, this, [this](const QString &text) { log_.write(text); });
-    connect(connect_.get(), &ConnectController::dialNextRequested, this,
+    connect(&connect_, &ConnectController::dialNextRequested, this,
         [this] { postMessage(PostedMessage::MsgDialNext, 0); });
-    QToolButton *direct = window_.button(QStringLiteral("DirectBtn"));
+    QToolButton *direct = window_.actions().sessions.directButton;
     direct->setEnabled(true);
     connect(direct, &QToolButton::clicked, this, [this] {
-        if (adminLock_->AdminCheck())
-            connect_->DirectBtnClick();
+        if (adminLock_.AdminCheck())
+            connect_.DirectBtnClick();
     });
 }

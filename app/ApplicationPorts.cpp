@@ -9,23 +9,23 @@
 
 void Application::wirePorts()
 {
-    const auto wire = [this](const char *name, auto handler) {
-        QAction *entry = window_.entry(QString::fromLatin1(name));
+    const auto wire = [this](QAction *entry, auto handler) {
         entry->setEnabled(true);
         connect(entry, &QAction::triggered, this, handler);
     };
-    wire("Comportnaming1", [this] {
+    const SessionActions &actions = window_.actions().sessions;
+    wire(actions.comportNaming, [this] {
         QtPortRenameDialog dialog(&window_, ComDevices::fromSettings(settings_));
         portNaming_->Comportnaming1Click(dialog);
     });
-    wire("Telnet1", [this] {
-        if (!adminLock_->AdminCheck())
+    wire(actions.telnetFirewall, [this] {
+        if (!adminLock_.AdminCheck())
             return;
         TelnetFirewallDialog dialog(&window_);
         dialog.edit(telnetFirewall_);
     });
-    wire("DropDTR1", [this] { lineSignals_.DropDTR1Click(); });
-    wire("RaiseDTR1", [this] { lineSignals_.RaiseDTR1Click(); });
-    wire("RaiseRTS1", [this] { lineSignals_.RaiseRTS1Click(); });
-    wire("DropRTS1", [this] { lineSignals_.DropRTS1Click(); });
+    wire(actions.dropDtr, [this] { lineSignals_.DropDTR1Click(); });
+    wire(actions.raiseDtr, [this] { lineSignals_.RaiseDTR1Click(); });
+    wire(actions.raiseRts, [this] { lineSignals_.RaiseRTS1Click(); });
+    wire(actions.dropRts, [this] { lineSignals_.DropRTS1Click(); });
 }

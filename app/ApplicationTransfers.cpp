@@ -13,30 +13,29 @@
 
 void Application::wireTransfers()
 {
-    TransferController *transfers = transfers_.get();
-    const auto entry = [this](const char *name) {
-        QAction *action = window_.entry(QString::fromLatin1(name));
+    TransferController *transfers = &transfers_;
+    const TransferActions &actions = window_.actions().transfers;
+    for (QAction *action : {actions.send, actions.recieve, actions.viewDownloadDir, actions.viewUploadDir})
         action->setEnabled(true);
-        return action;
-    };
-    connect(entry("Send1"), &QAction::triggered, this,
-        [this] { postMessage(PostedMessage::MsgUploadDialog, 0); });
-    connect(entry("Recieve1"), &QAction::triggered, transfers, &TransferController::Recieve1Click);
-    connect(entry("Viewdownloaddir1"), &QAction::triggered, transfers, &TransferController::ViewDownloadDir);
-    connect(entry("Viewuploaddir1"), &QAction::triggered, transfers, &TransferController::ViewUploadDir);
-    connect(window_.menu(QStringLiteral("TransMenu1")), &QMenu::aboutToShow, this, [this] {
-        for (const char *name : {"Send1", "Recieve1", "Sendpurebinary1"})
-            window_.entry(QString::fromLatin1(name))->setEnabled(port_.isOpen());
+    connect(
+        actions.send, &QAction::triggered, this, [this] { postMessage(PostedMessage::MsgUploadDialog, 0); });
+    connect(actions.recieve, &QAction::triggered, transfers, &TransferController::Recieve1Click);
+    connect(
+        actions.viewDownloadDir, &QAction::triggered, transfers, &TransferController::Viewdownloaddir1Click);
+    connect(actions.viewUploadDir, &QAction::triggered, transfers, &TransferController::Viewuploaddir1Click);
+    connect(actions.transferMenu, &QMenu::aboutToShow, this, [this] {
+        const TransferActions &entries = window_.actions().transfers;
+        for (QAction *action : {entries.send, entries.recieve, entries.sendPureBinary})
+            action->setEnabled(port_.isOpen());
     });
-    QAction *cancelEntry = window_.entry(QStringLiteral("CancelTransfer1"));
-    connect(cancelEntry, &QAction::triggered, transfers, &TransferController::cancelByUser);
-    connect(window_.menu(QStringLiteral("TermPop")), &QMenu::aboutToShow, this,
-        [this, cancelEntry] { cancelEntry->setEnabled(transfers_->isTransferring()); });
+    connect(actions.cancelTransfer, &QAction::triggered, transfers, &TransferController::cancelByUser);
+    connect(actions.popup, &QMenu::aboutToShow, this,
+        [this] { window_.actions().transfers.cancelTransfer->setEnabled(transfers_.isTransferring()); });
     keyboard_.hotKeys().add(
         Qt::Key_Escape, Qt::NoModifier, HotKeys::Phase::Press, [this](QWidget *, const QKeyEvent &) {
-            if (!transfers_->isTransferring())
+            if (!transfers_.isTransferring())
                 return false;
-            transfers_->cancelByUser();
+            transfers_.cancelByUser();
             return true;
         });
 

@@ -1,7 +1,7 @@
 #include "app/ShellMenus.h"
 
-#include "app/Mainform.h"
 #include "app/StatusReport.h"
+#include "app/TMainform.h"
 #include "base/DocumentLauncher.h"
 #include "base/HelpService.h"
 #include "base/settings/SettingsStore.h"
@@ -25,54 +25,59 @@ ShellMenus::ShellMenus(TMainform &window, LoggingOptions &logging, Comport &port
     , launcher_(launcher)
     , keyboard_(std::move(keyboard))
 {
+    const WindowActions &actions = window_.actions().window;
     // A checkable entry that calls `apply` with its new state.
-    const auto toggle = [this](const char *name, auto apply) {
-        QAction *action = window_.entry(QString::fromLatin1(name));
+    const auto toggle = [this](QAction *action, auto apply) {
         action->setEnabled(true);
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, apply);
     };
-    toggle("ApplicationLogging1", [this](bool on) { logging_.setApplicationLogging(on); });
-    toggle("ProtocolLogging1", [this](bool on) { logging_.setProtocolLogging(on); });
-    toggle("ComportLogging1", [this](bool on) { logging_.setComportLogging(on); });
-    toggle("ShowComStat1", [this](bool on) { setShowComStat(on); });
-    toggle("ShowHints1", [this](bool on) { setShowHints(on); });
+    toggle(actions.applicationLogging, [this](bool on) { logging_.setApplicationLogging(on); });
+    toggle(actions.protocolLogging, [this](bool on) { logging_.setProtocolLogging(on); });
+    toggle(actions.comportLogging, [this](bool on) { logging_.setComportLogging(on); });
+    toggle(actions.showComStat, [this](bool on) { setShowComStat(on); });
+    toggle(actions.showHints, [this](bool on) { setShowHints(on); });
 
-    const auto action = [this](const char *name, auto run) {
-        QAction *entry = window_.entry(QString::fromLatin1(name));
+    const auto action = [this](QAction *entry, auto run) {
         entry->setEnabled(true);
         connect(entry, &QAction::triggered, this, run);
     };
-    action("Status1", [this] { showStatus(); });
-    action("About1", [this] { AboutBox(&window_).exec(); });
-    action("Companywebsite1", [this] { launcher_.open(companySite()); });
+    action(actions.status, [this] { showStatus(); });
+    action(actions.about, [this] { AboutBox(&window_).exec(); });
+    action(actions.companyWebSite, [this] { launcher_.open(companySite()); });
 }
 
 void ShellMenus::load(SettingsStore &store)
 {
-    window_.entry(QStringLiteral("ApplicationLogging1"))->setChecked(logging_.applicationLogging());
-    window_.entry(QStringLiteral("ProtocolLogging1"))->setChecked(logging_.protocolLogging());
-    window_.entry(QStringLiteral("ComportLogging1"))->setChecked(logging_.comportLogging());
+    const WindowActions &actions = window_.actions().window;
+    actions.applicationLogging->setChecked(logging_.applicationLogging());
+    actions.protocolLogging->setChecked(logging_.protocolLogging());
+    actions.comportLogging->setChecked(logging_.comportLogging());
     setShowComStat(store.read(Setting::ShowComStat));
     setShowHints(store.read(Setting::ShowHint));
 }
 
 void ShellMenus::save(SettingsStore &store) const
 {
-    store.write(Setting::ShowComStat, window_.entry(QStringLiteral("ShowComStat1"))->isChecked());
-    store.write(Setting::ShowHint, window_.entry(QStringLiteral("ShowHints1"))->isChecked());
+    store.write(Setting::ShowComStat, window_.actions().window.showComStat->isChecked());
+    store.write(Setting::ShowHint, showHints());
 }
 
 void ShellMenus::setShowComStat(bool show)
 {
-    window_.entry(QStringLiteral("ShowComStat1"))->setChecked(show);
+    window_.actions().window.showComStat->setChecked(show);
     window_.showStatusBar(show);
 }
 
 void ShellMenus::setShowHints(bool show)
 {
-    window_.entry(QStringLiteral("ShowHints1"))->setChecked(show);
+    window_.actions().window.showHints->setChecked(show);
     window_.ShowBHint(show);
+}
+
+bool ShellMenus::showHints() const
+{
+    return window_.actions().window.showHints->isChecked();
 }
 
 void ShellMenus::showStatus()

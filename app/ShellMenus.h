@@ -30,6 +30,8 @@ public:
 
     void setShowComStat(bool show);
     void setShowHints(bool show);
+    // "&Show Hints": the dialogs show their hints while it is checked.
+    bool showHints() const;
 
     // "&Company web site": there is no maker's site, so the program's own
     // README, installed beside it or in the source tree of a build.

@@ -7,30 +7,10 @@
 #include "base/ProgramDir.h"
 #include "base/SignalPipe.h"
 #include "base/Version.h"
-#include "comms/keyboard/DefaultKeyMap.h"
-#include "extras/ShippedSounds.h"
+#include "extras/FirstStart.h"
 
 #include <csignal>
 #include <cstring>
-
-namespace {
-
-// The program folder is created and seeded with the shipped files at first start.
-bool prepareProgramDir()
-{
-    const QString dir = ProgramDir::resolve();
-    QString error;
-    if (!DefaultKeyMap::install(dir, &error)) {
-        QTextStream(stderr) << "tarnex: " << error << '\n';
-        return false;
-    }
-    // Without its sounds the program still runs, silently.
-    if (!ShippedSounds::install(dir + QStringLiteral("sounds"), &error))
-        QTextStream(stderr) << "tarnex: " << error << '\n';
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -44,7 +24,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarnex"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Tarnex::versionText));
-    if (!prepareProgramDir())
+    // The program folder is created and seeded with the shipped files at first start.
+    const FirstStart::Result seeded = FirstStart::seed(ProgramDir::resolve());
+    for (const QString &error : seeded.errors)
+        QTextStream(stderr) << "tarnex: " << error << '\n';
+    if (!seeded.keyMapInstalled)
         return 1;
     Application application;
     // SIGTERM, SIGINT and SIGHUP take the usual close path, without a question.

@@ -8,6 +8,20 @@ function(tarnex_warnings target)
   endif()
 endfunction()
 
+# The Qt and standard headers nearly every source includes, parsed once per
+# library instead of once per source. WIDGETS adds the widget headers.
+function(tarnex_precompiled_headers target)
+  cmake_parse_arguments(ARG "WIDGETS" "" "" ${ARGN})
+  set(headers <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList>
+              <QtCore/QHash> <QtCore/QMap> <QtCore/QTimer> <QtCore/QFile> <QtCore/QDir> <QtCore/QFileInfo>
+              <QtCore/QDateTime> <functional> <memory> <optional> <vector>)
+  if(ARG_WIDGETS)
+    list(APPEND headers <QtGui/QAction> <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel>
+                        <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QLayout>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # tarnex_library(NAME DIR <folder> [EXCLUDE <subfolder>...] LIBS <libs...>)
 # Builds a static library from every .cpp/.h below DIR (minus EXCLUDE folders).
 function(tarnex_library name)
@@ -35,9 +49,11 @@ function(tarnex_subsystem folder)
   cmake_parse_arguments(ARG "" "" "CORE;UI;RESOURCES" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   tarnex_library(tarnex_${folder} DIR ${dir} EXCLUDE ui LIBS ${ARG_CORE} RESOURCES ${ARG_RESOURCES})
+  tarnex_precompiled_headers(tarnex_${folder})
   tarnex_register_library(tarnex_${folder})
   if(EXISTS ${dir}/ui)
     tarnex_library(tarnex_${folder}_ui DIR ${dir}/ui LIBS tarnex_${folder} Qt6::Widgets ${ARG_UI})
+    tarnex_precompiled_headers(tarnex_${folder}_ui WIDGETS)
     tarnex_register_library(tarnex_${folder}_ui)
   endif()
 endfunction()

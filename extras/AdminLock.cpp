@@ -31,10 +31,10 @@ AdminLock::AdminLock(SettingsStore &settings, UserPrompt &prompt, AdminDialogs &
     , m_dialogs(dialogs)
     , m_log(log)
 {
-    LoadAdminPassword();
+    loadAdminPassword();
 }
 
-void AdminLock::LoadAdminPassword()
+void AdminLock::loadAdminPassword()
 {
     std::optional<QByteArray> stored;
     {

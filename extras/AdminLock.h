@@ -23,7 +23,7 @@ public:
     bool isLocked() const { return !m_secret.isEmpty(); }
 
 private:
-    void LoadAdminPassword();
+    void loadAdminPassword();
     bool acceptChange(const AdminPasswordFields &fields);
     bool storeMachineWide(const QByteArray &value);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "script/ScriptNode.h"
 #include "script/ScriptTokenizer.h"
 #include "script/ScriptVars.h"
+#include "script/TScriptNode.h"
 
 #include <optional>
 

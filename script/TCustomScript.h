@@ -1,8 +1,8 @@
 #pragma once
 
 #include "script/ScriptEvaluator.h"
-#include "script/ScriptNode.h"
 #include "script/ScriptVars.h"
+#include "script/TScriptNode.h"
 
 #include <QObject>
 #include <QStringList>

@@ -220,13 +220,13 @@ void TransferController::cancelByUser()
     parts_.view.setStatusPanel(QStringLiteral("Upload Canceled"));
 }
 
-void TransferController::ViewDownloadDir()
+void TransferController::Viewdownloaddir1Click()
 {
     if (!parts_.launcher.open(QUrl::fromLocalFile(parts_.directories.download)))
         parts_.log.write(QStringLiteral("Cannot show the folder ") + parts_.directories.download);
 }
 
-void TransferController::ViewUploadDir()
+void TransferController::Viewuploaddir1Click()
 {
     if (!parts_.launcher.open(QUrl::fromLocalFile(parts_.directories.upload)))
         parts_.log.write(QStringLiteral("Cannot show the folder ") + parts_.directories.upload);

@@ -79,8 +79,8 @@ public:
     void cancelByUser();
     // The terminal saw a B+ start sequence; start holds it and what followed.
     void bPlusStarted(const QByteArray &start);
-    void ViewDownloadDir();
-    void ViewUploadDir();
+    void Viewdownloaddir1Click();
+    void Viewuploaddir1Click();
 
     void EnableZmodemAutoStart();
     // A connection is up: the automatic Zmodem trigger when it is switched

@@ -103,10 +103,7 @@ WindowRun windowDownload(const QString &home, const QString &board, const QStrin
     RecordingPrompt prompt;
     RecordingHelp help;
     RecordingSoundPlayer sounds;
-    Application app;
-    app.setPrompt(&prompt);
-    app.setHelp(&help);
-    app.setSoundPlayer(&sounds);
+    Application app({.prompt = &prompt, .help = &help, .soundPlayer = &sounds});
     app.start({QStringLiteral("-START"), QStringLiteral("Board")});
     Terminal *terminal = app.window().terminal();
     if (!waitFor([&] { return pageText(terminal).contains(QStringLiteral("Board>")); }, 30000)) {

@@ -46,7 +46,7 @@ TScrDialog::TScrDialog(Services services, const QString &scriptDir, QWidget *par
     check->setObjectName(QStringLiteral("SpeedButton3"));
     for (QPushButton *button : {edit, check})
         button->setAutoDefault(false);
-    connect(edit, &QPushButton::clicked, this, &TScrDialog::EditScript);
+    connect(edit, &QPushButton::clicked, this, &TScrDialog::EditClick);
     connect(check, &QPushButton::clicked, this, &TScrDialog::Check);
 
     auto *chosen = new QGroupBox(QStringLiteral("Choose a script file to execute."), this);
@@ -177,7 +177,7 @@ void TScrDialog::Check()
         services_.prompt.information(QStringLiteral("Script is OK to use."));
 }
 
-void TScrDialog::EditScript()
+void TScrDialog::EditClick()
 {
     if (!services_.adminCheck())
         return;

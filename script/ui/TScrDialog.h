@@ -38,7 +38,7 @@ public:
 
     void okClicked();
     void Check();
-    void EditScript();
+    void EditClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -28,7 +28,7 @@ constexpr qint64 pauseBreakTicks = 9;
 } // namespace
 
 KeyboardController::KeyboardController(Terminal &terminal, Comport &port, SessionState &state,
-    SettingsStore &settings, TLog &log, MainView &view, const Menus &menus, QObject *parent)
+    SettingsStore &settings, TLog &log, MainView &view, const KeyboardActions &actions, QObject *parent)
     : QObject(parent)
     , terminal_(terminal)
     , port_(port)
@@ -36,7 +36,7 @@ KeyboardController::KeyboardController(Terminal &terminal, Comport &port, Sessio
     , store_(settings)
     , log_(log)
     , view_(view)
-    , menus_(menus)
+    , actions_(actions)
     , hotKeys_(*terminal.window())
 {
     terminal_.setTypedCharFilter([this](char character) { return typedChar(character); });
@@ -121,44 +121,41 @@ void KeyboardController::addHotKeys()
 
 void KeyboardController::connectMenus()
 {
-    const auto on = [this](const char *name, auto slot) {
-        QAction *action = menus_.entry(QString::fromLatin1(name));
+    const auto on = [this](QAction *action, auto slot) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, slot);
     };
-    for (const char *name : {"LocalEcho1", "PopLocalEcho1"}) {
-        menus_.entry(QString::fromLatin1(name))->setCheckable(true);
-        on(name, [this] { setEcho(!terminal_.halfDuplex()); });
+    for (QAction *echo : {actions_.localEcho, actions_.popLocalEcho}) {
+        echo->setCheckable(true);
+        on(echo, [this] { setEcho(!terminal_.halfDuplex()); });
     }
     auto *keypad = new QActionGroup(this);
-    for (const char *name : {"Numeric1", "Application1"}) {
-        QAction *action = menus_.entry(QString::fromLatin1(name));
+    for (QAction *action : {actions_.numeric, actions_.application}) {
         action->setCheckable(true);
         keypad->addAction(action);
     }
-    on("Numeric1", &KeyboardController::Numeric1Click);
-    on("Application1", &KeyboardController::Application1Click);
-    on("KeyboardSetup1", &KeyboardController::KeyboardSetup1Click);
-    on("Copy1", &KeyboardController::Copy1Click);
-    on("Paste1", &KeyboardController::Paste1Click);
-    on("Clear1", &KeyboardController::Clear1Click);
-    for (const char *name : {"TermMenu", "TermPop"})
-        connect(menus_.menu(QString::fromLatin1(name)), &QMenu::aboutToShow, this,
-            &KeyboardController::updatePaste);
+    on(actions_.numeric, &KeyboardController::Numeric1Click);
+    on(actions_.application, &KeyboardController::Application1Click);
+    on(actions_.keyboardSetup, &KeyboardController::KeyboardSetup1Click);
+    on(actions_.copy, &KeyboardController::Copy1Click);
+    on(actions_.paste, &KeyboardController::Paste1Click);
+    on(actions_.clear, &KeyboardController::Clear1Click);
+    for (QMenu *menu : {actions_.setupMenu, actions_.popup})
+        connect(menu, &QMenu::aboutToShow, this, &KeyboardController::updatePaste);
 }
 
 void KeyboardController::setEcho(bool on)
 {
     terminal_.setHalfDuplex(on);
     settings_.echo = on;
-    for (const char *name : {"LocalEcho1", "PopLocalEcho1"})
-        menus_.entry(QString::fromLatin1(name))->setChecked(on);
+    for (QAction *echo : {actions_.localEcho, actions_.popLocalEcho})
+        echo->setChecked(on);
 }
 
 void KeyboardController::showKeypadMode(bool application)
 {
-    menus_.entry(QStringLiteral("Numeric1"))->setChecked(!application);
-    menus_.entry(QStringLiteral("Application1"))->setChecked(application);
+    actions_.numeric->setChecked(!application);
+    actions_.application->setChecked(application);
 }
 
 // The keypad items change the emulator's type for now; "KeyEmu" keeps the chosen terminal.
@@ -218,12 +215,11 @@ void KeyboardController::Clear1Click()
 
 void KeyboardController::updatePaste()
 {
-    menus_.entry(QStringLiteral("Paste1"))
-        ->setEnabled(port_.isOpen() && !QGuiApplication::clipboard()->text().isEmpty());
+    actions_.paste->setEnabled(port_.isOpen() && !QGuiApplication::clipboard()->text().isEmpty());
 }
 
 void KeyboardController::popUpMenu(Qt::MouseButton button, const QPoint &position)
 {
     if (button == Qt::RightButton)
-        menus_.menu(QStringLiteral("TermPop"))->popup(terminal_.mapToGlobal(position));
+        actions_.popup->popup(terminal_.mapToGlobal(position));
 }

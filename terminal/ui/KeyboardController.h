@@ -2,6 +2,7 @@
 
 #include "terminal/KeyboardSettings.h"
 #include "terminal/ui/HotKeys.h"
+#include "terminal/ui/TerminalActions.h"
 
 #include <QObject>
 
@@ -9,8 +10,6 @@
 
 class Comport;
 class MainView;
-class QAction;
-class QMenu;
 class SessionState;
 class SettingsStore;
 class TLog;
@@ -23,15 +22,10 @@ class Terminal;
 class KeyboardController : public QObject {
     Q_OBJECT
 public:
-    // The window's menu entries and menus by the names the program uses.
-    struct Menus {
-        std::function<QAction *(const QString &name)> entry;
-        std::function<QMenu *(const QString &name)> menu;
-    };
     static constexpr qsizetype pasteLimit = 65535;
 
     KeyboardController(Terminal &terminal, Comport &port, SessionState &state, SettingsStore &settings,
-        TLog &log, MainView &view, const Menus &menus, QObject *parent = nullptr);
+        TLog &log, MainView &view, const KeyboardActions &actions, QObject *parent = nullptr);
 
     // At start-up, once the terminal options are applied: the keyboard
     // options, the key map in programDir (the shipped one when there is
@@ -76,7 +70,7 @@ private:
     SettingsStore &store_;
     TLog &log_;
     MainView &view_;
-    Menus menus_;
+    KeyboardActions actions_;
     HotKeys hotKeys_;
     KeyboardSettings settings_;
     bool altF4Down_ = false;

@@ -64,14 +64,14 @@ private slots:
     void sendFromMenuAndCancel()
     {
         RecordingPrompt prompt;
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         Application &app = online.application();
         online.far().setReadBufferSize(1024);
         const QByteArray data = TestFiles::randomBytes(4 * 1024 * 1024, 11);
         const QString path = TestFiles::writeIn(dir.path(), QStringLiteral("big.bin"), data);
         prompt.answerFiles({path});
-        app.window().entry(QStringLiteral("Sendpurebinary1"))->trigger();
+        app.window().actions().transfers.sendPureBinary->trigger();
         QVERIFY(app.binarySend().isSending());
         TFiTrans *window = progressWindow();
         QVERIFY(window);
@@ -92,9 +92,9 @@ private slots:
     void receiveFromMenu()
     {
         RecordingPrompt prompt;
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
-        QAction *item = online.window().entry(QStringLiteral("Receivepurebinary1"));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
+        QAction *item = online.window().actions().transfers.receivePureBinary;
         prompt.answerFiles({dir.filePath(QStringLiteral("capture"))});
         item->trigger();
         QVERIFY(item->isChecked());

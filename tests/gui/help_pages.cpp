@@ -173,9 +173,8 @@ private slots:
     void helpMenuOpensContents()
     {
         RecordingHelp help;
-        Application application;
-        application.setHelp(&help);
-        application.window().entry(QStringLiteral("Help1"))->trigger();
+        Application application({.help = &help});
+        application.window().actions().window.help->trigger();
         QCOMPARE(help.shown, QList<int>{HelpService::contents});
 
         HelpViewer viewer;

@@ -123,7 +123,7 @@ private slots:
         emulator.setProcessExtended(false);
         emulator.setEmulation(QStringLiteral("VT52"));
 
-        window.entry(QStringLiteral("KeyboardSetup1"))->trigger();
+        window.actions().keyboard.keyboardSetup->trigger();
         auto *editor = window.findChild<KeymapEditor *>();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
@@ -167,8 +167,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, line);
         QFETCH(bool, shownBeforeSent);
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         KeyboardController &keyboard = online.application().keyboard();
         keyboard.settings().addLf = addLf;
         keyboard.settings().addCr = addCr;
@@ -203,8 +203,8 @@ private slots:
             application.settings().write(Setting::Echo, true);
             application.keyboard().load(ProgramDir::resolve());
             TMainform &window = application.window();
-            QAction *setup = window.entry(QStringLiteral("LocalEcho1"));
-            QAction *popUp = window.entry(QStringLiteral("PopLocalEcho1"));
+            QAction *setup = window.actions().keyboard.localEcho;
+            QAction *popUp = window.actions().keyboard.popLocalEcho;
             QVERIFY(window.terminal()->halfDuplex());
             QVERIFY(setup->isChecked() && popUp->isChecked());
             for (QAction *entry : {setup, popUp, popUp}) {
@@ -258,15 +258,15 @@ private slots:
         application.settings().write(Setting::KeyEmu, stored);
         application.keyboard().load(ProgramDir::resolve());
         TMainform &window = application.window();
-        QAction *numeric = window.entry(QStringLiteral("Numeric1"));
-        QAction *applicationKeypad = window.entry(QStringLiteral("Application1"));
+        QAction *numeric = window.actions().keyboard.numeric;
+        QAction *applicationKeypad = window.actions().keyboard.application;
         // Start from the other item, so the check mark has to move.
         (entry == QLatin1String("Numeric1") ? applicationKeypad : numeric)->setChecked(true);
         Terminal *terminal = window.terminal();
         const int row = terminal->screen().cursorRow();
         const QString before = terminal->keyEmu().emulation();
 
-        window.entry(entry)->trigger();
+        windowEntry(window, entry)->trigger();
         QCOMPARE(terminal->keyEmu().emulation(), type);
         QCOMPARE(numeric->isChecked(), entry == QLatin1String("Numeric1"));
         QCOMPARE(applicationKeypad->isChecked(), entry == QLatin1String("Application1"));
@@ -281,10 +281,10 @@ private slots:
     // terminal's F10, opens no menu and leaves the focus on the terminal.
     void f10GoesToTheEmulator()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         TMainform &window = online.window();
-        QToolButton *setup = window.button(QStringLiteral("TerminalBtn"));
+        QToolButton *setup = window.findChild<QToolButton *>(QStringLiteral("TerminalBtn"));
         focus(window, setup);
         QTest::keyClick(setup, Qt::Key_F10);
         QCOMPARE(online.received(5), QByteArray("\x1b[21~"));
@@ -299,8 +299,8 @@ private slots:
     // and the key still reaches the terminal.
     void pauseSendsABreak()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         Terminal *terminal = online.window().terminal();
         focus(online.window(), terminal);
         Comport &port = online.application().port();
@@ -318,8 +318,8 @@ private slots:
     // Alt+F4 closes through the usual close path, with its question while online.
     void altF4Closes()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         TMainform &window = online.window();
         focus(window, window.terminal());
         prompt.answerChoice(false);
@@ -339,3 +339,4 @@ private slots:
 
 QTEST_MAIN(KeyboardInputTest)
 #include "keyboard_input.moc"
+#include "support/WindowParts.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/Mainform.h"
+#include "app/TMainform.h"
 
 // The main window as the user meets it: the tool bar and its menus with
 // every caption, the status bar, the rules for captions and disabled
@@ -63,8 +63,8 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QStringList, entries);
         TMainform window;
-        QVERIFY(window.menu(menu));
-        QCOMPARE(captions(window.menu(menu)), entries);
+        QVERIFY(windowMenu(window, menu));
+        QCOMPARE(captions(windowMenu(window, menu)), entries);
     }
 
     // The tool bar drops its menus down from the button's body; the status
@@ -74,27 +74,27 @@ private slots:
     {
         TMainform window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Tarnex 7.0"));
-        QCOMPARE(window.button("PhoneBtn")->menu(), window.menu("PhoneMenu"));
-        QCOMPARE(window.button("PhoneBtn")->popupMode(), QToolButton::InstantPopup);
-        QVERIFY(!window.button("DirectBtn")->menu());
-        QVERIFY(!window.entry("FTP1")->isVisible());
-        QVERIFY(window.entry("Stop1")->isChecked());
-        QVERIFY(window.entry("Overwrite1")->isChecked());
-        QVERIFY(window.entry("Numeric1")->isChecked());
+        QCOMPARE(windowButton(window, "PhoneBtn")->menu(), windowMenu(window, "PhoneMenu"));
+        QCOMPARE(windowButton(window, "PhoneBtn")->popupMode(), QToolButton::InstantPopup);
+        QVERIFY(!windowButton(window, "DirectBtn")->menu());
+        QVERIFY(!windowEntry(window, "FTP1")->isVisible());
+        QVERIFY(windowEntry(window, "Stop1")->isChecked());
+        QVERIFY(windowEntry(window, "Overwrite1")->isChecked());
+        QVERIFY(windowEntry(window, "Numeric1")->isChecked());
         QCOMPARE(window.lights().size(), 5);
         QCOMPARE(window.lights().first()->toolTip(), QStringLiteral("Carrier"));
-        QCOMPARE(window.button("btnHang")->text(), QStringLiteral("X"));
-        QCOMPARE(window.button("btnFontUp")->toolTip(), QStringLiteral("Increase font size"));
+        QCOMPARE(windowButton(window, "btnHang")->text(), QStringLiteral("X"));
+        QCOMPARE(windowButton(window, "btnFontUp")->toolTip(), QStringLiteral("Increase font size"));
         QCOMPARE(window.findChild<QLabel *>("lblTime")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(window.linePanel(), QString());
         QCOMPARE(window.statusPanel(), QString());
         window.ShowBHint(true);
-        QCOMPARE(window.button("DirectBtn")->toolTip(), QStringLiteral("Direct"));
+        QCOMPARE(windowButton(window, "DirectBtn")->toolTip(), QStringLiteral("Direct"));
         window.ShowBHint(false);
-        QCOMPARE(window.button("DirectBtn")->toolTip(), QString());
+        QCOMPARE(windowButton(window, "DirectBtn")->toolTip(), QString());
         QCOMPARE(window.lights().first()->toolTip(), QString());
         // Nothing acts before the code behind it exists.
-        QVERIFY(!window.entry("Send1")->isEnabled());
+        QVERIFY(!windowEntry(window, "Send1")->isEnabled());
     }
 
     // Doorway mode takes every accelerator off the tool bar and gives it back.
@@ -105,14 +105,14 @@ private slots:
         QStringList texts;
         for (const char *name : {"PhoneBtn", "DirectBtn", "TerminalBtn", "TransferBtn", "ScriptsBtn",
                  "PrintBtn", "HelpBtn", "ExitBtn"})
-            texts << window.button(name)->text();
+            texts << windowButton(window, name)->text();
         QCOMPARE(
             texts, (QStringList{"Phone", "Quick", "Setup", "Transfer", "Scripts", "Print", "Help", "Exit"}));
         window.Setcaptions(true);
-        QCOMPARE(window.button("PhoneBtn")->text(), QStringLiteral("Phone"));
+        QCOMPARE(windowButton(window, "PhoneBtn")->text(), QStringLiteral("Phone"));
         window.Setcaptions(false);
-        QCOMPARE(window.button("ScriptsBtn")->text(), QStringLiteral("S&cript"));
-        QCOMPARE(window.button("DirectBtn")->text(), QStringLiteral("&Direct"));
+        QCOMPARE(windowButton(window, "ScriptsBtn")->text(), QStringLiteral("S&cript"));
+        QCOMPARE(windowButton(window, "DirectBtn")->text(), QStringLiteral("&Direct"));
     }
 
     void disableBtns()
@@ -120,11 +120,11 @@ private slots:
         TMainform window;
         window.DisableBtns(false);
         for (const char *name : {"PhoneBtn", "DirectBtn", "TerminalBtn", "ExitBtn", "PrintBtn"})
-            QVERIFY2(!window.button(name)->isEnabled(), name);
-        QVERIFY(!window.entry("Hangup1")->isEnabled());
+            QVERIFY2(!windowButton(window, name)->isEnabled(), name);
+        QVERIFY(!windowEntry(window, "Hangup1")->isEnabled());
         window.DisableBtns(true);
-        QVERIFY(window.button("ExitBtn")->isEnabled());
-        QVERIFY(window.entry("ScrollBack1")->isEnabled());
+        QVERIFY(windowButton(window, "ExitBtn")->isEnabled());
+        QVERIFY(windowEntry(window, "ScrollBack1")->isEnabled());
     }
 
     // Every close passes the close query.
@@ -149,3 +149,4 @@ private slots:
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window.moc"
+#include "support/WindowParts.h"

@@ -284,8 +284,7 @@ private slots:
     {
         RecordingPrompt prompt;
         {
-            Application application;
-            application.setPrompt(&prompt);
+            Application application({.prompt = &prompt});
             application.start({});
             QTRY_VERIFY(application.window().isVisible());
             whenModal([](QWidget *shown) {
@@ -293,14 +292,13 @@ private slots:
                 retype(child<QLineEdit>(shown, "txtHost"), QStringLiteral("gate.example"));
                 press(shown, "ok");
             });
-            application.window().entry(QStringLiteral("Telnet1"))->trigger();
+            application.window().actions().sessions.telnetFirewall->trigger();
             QCOMPARE(application.telnetFirewall().host, QStringLiteral("gate.example"));
-            application.window().entry(QStringLiteral("DropDTR1"))->trigger();
+            application.window().actions().sessions.dropDtr->trigger();
             QVERIFY(pageText(application.window().terminal()).contains("Cannot drop DTR: "));
             application.closeWithoutAsking();
         }
-        Application again;
-        again.setPrompt(&prompt);
+        Application again({.prompt = &prompt});
         again.start({});
         QCOMPARE(again.telnetFirewall().use, true);
         QCOMPARE(again.telnetFirewall().host, QStringLiteral("gate.example"));

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/Mainform.h"
+#include "app/TMainform.h"
 #include "base/RecordingPrompt.h"
 #include "base/TLog.h"
 #include "base/settings/SettingsStore.h"
@@ -92,7 +92,7 @@ class ProtocolOptionsDialogTest : public QObject {
     void chooseOptions(std::function<void(TProtOptions *)> step)
     {
         whenModal(&opened, std::move(step));
-        window->entry(QStringLiteral("TransferOptions1"))->trigger();
+        window->actions().transfers.options->trigger();
         // A step left over when no dialog opened finds none now.
         QCoreApplication::processEvents();
     }
@@ -122,7 +122,7 @@ private slots:
         state.setCurrentEntry(PhonebookEntry::newEntry(), QStringLiteral("BBS"));
         lock = std::make_unique<AdminLock>(*store, prompt, admin, *log);
         controller = std::make_unique<ProtocolOptionsController>(ProtocolOptionsController::Parts{engine,
-            *store, state, help, window.get(), window->entry(QStringLiteral("TransferOptions1")),
+            *store, state, help, window.get(), window->actions().transfers.options,
             [this] { return lock->AdminCheck(); }, [this] { return showHints; }});
         controller->LoadProtocolOptions();
         prompt.clear();
@@ -140,7 +140,7 @@ private slots:
     // their fields) and hands them to the engine and the settings.
     void okCopiesBack()
     {
-        QVERIFY(window->entry(QStringLiteral("TransferOptions1"))->isEnabled());
+        QVERIFY(window->actions().transfers.options->isEnabled());
         chooseOptions([](TProtOptions *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("File transfer protocol options"));
             QCOMPARE(control<QLineEdit>(dialog, "edBlockLength")->text(), QStringLiteral("80"));

@@ -27,8 +27,7 @@ private slots:
     void captionsAndValues()
     {
         RecordingHelp help;
-        Application application;
-        application.setHelp(&help);
+        Application application({.help = &help});
         Comport &port = application.port();
         port.setComNumber(3);
         port.setBaud(19200);
@@ -62,7 +61,7 @@ private slots:
             pressHelp(status);
             status->reject();
         });
-        application.window().entry(QStringLiteral("Status1"))->trigger();
+        application.window().actions().window.status->trigger();
 
         const QList<QPair<QString, QString>> expected = {{"Comport", "3"}, {"Baud", "19200"},
             {"Data bits", "7"}, {"Stop Bits", "2"}, {"Parity", "Even"}, {"Terminal Emulation", "VT220"},

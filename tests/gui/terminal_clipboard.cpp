@@ -30,8 +30,8 @@ class TerminalClipboardTest : public QObject {
 private slots:
     void pasteBehindAFullOutputBuffer()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         Comport &port = online.application().port();
         // The peer does not read until the output buffer refuses more (the
         // serial port object would otherwise read whenever events run).
@@ -48,7 +48,7 @@ private slots:
 
         const QByteArray text = pattern(70000, 'A');
         QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
-        online.window().entry(QStringLiteral("Paste1"))->trigger();
+        online.window().actions().keyboard.paste->trigger();
         const QByteArray expected = queued + text.left(KeyboardController::pasteLimit);
         QCOMPARE(online.received(expected.size(), 60000).size(), expected.size());
         const QByteArray received = online.received(expected.size() + 1, 300);
@@ -59,17 +59,17 @@ private slots:
 
     void pasteNeedsAConnection()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         QGuiApplication::clipboard()->setText(QStringLiteral("secret\r"));
         online.application().state().setOnline(false);
-        online.window().entry(QStringLiteral("Paste1"))->trigger();
+        online.window().actions().keyboard.paste->trigger();
         QCOMPARE(online.received(1, 300), QByteArray());
         // Exactly as on the clipboard: the CR is not translated, nothing is echoed.
         online.application().keyboard().settings().addLf = true;
         online.application().keyboard().setEcho(true);
         online.application().state().setOnline(true);
-        online.window().entry(QStringLiteral("Paste1"))->trigger();
+        online.window().actions().keyboard.paste->trigger();
         QCOMPARE(online.received(7), QByteArray("secret\r"));
         Terminal *terminal = online.window().terminal();
         for (int row = 0; row < terminal->pageHeight(); ++row)
@@ -82,12 +82,12 @@ private slots:
     // whenever the Setup menu or the pop-up opens; Cancel Transfer is not.
     void pasteOffered()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         TMainform &window = online.window();
-        QAction *paste = window.entry(QStringLiteral("Paste1"));
+        QAction *paste = window.actions().keyboard.paste;
         const auto offeredOn = [&](const char *menu) {
-            emit window.menu(QString::fromLatin1(menu))->aboutToShow();
+            emit windowMenu(window, menu)->aboutToShow();
             return paste->isEnabled();
         };
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
@@ -96,9 +96,9 @@ private slots:
         QVERIFY(!offeredOn("TermMenu"));
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
         QVERIFY(offeredOn("TermMenu"));
-        window.entry(QStringLiteral("Hangup1"))->trigger();
+        window.actions().sessions.hangup->trigger();
         QVERIFY(!offeredOn("TermPop"));
-        QVERIFY(!window.entry(QStringLiteral("CancelTransfer1"))->isEnabled());
+        QVERIFY(!window.actions().transfers.cancelTransfer->isEnabled());
     }
 
     // A right-button release opens the pop-up at the pointer; Copy takes the
@@ -119,14 +119,14 @@ private slots:
 
         const QPoint at(40, 30);
         QTest::mouseClick(terminal, Qt::RightButton, {}, at);
-        QMenu *popUp = window.menu(QStringLiteral("TermPop"));
+        QMenu *popUp = window.actions().keyboard.popup;
         QTRY_VERIFY(popUp->isVisible());
         QCOMPARE(popUp->pos(), terminal->mapToGlobal(at));
         popUp->hide();
 
-        window.entry(QStringLiteral("Copy1"))->trigger();
+        window.actions().keyboard.copy->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
-        window.entry(QStringLiteral("Clear1"))->trigger();
+        window.actions().keyboard.clear->trigger();
         QVERIFY(!terminal->lineText(terminal->firstVisibleLine()).contains(QLatin1String("hello")));
     }
 
@@ -134,12 +134,12 @@ private slots:
     // lines, so the device's refusal shows that the port was asked.
     void modemLineEntries()
     {
-        OnlineWindow online;
-        QVERIFY(online.start(prompt));
+        OnlineWindow online(prompt);
+        QVERIFY(online.start());
         Comport &port = online.application().port();
         QSignalSpy failures(&port, &Comport::errorOccurred);
         for (const char *entry : {"DropDTR1", "RaiseDTR1", "RaiseRTS1", "DropRTS1"}) {
-            QAction *action = online.window().entry(QString::fromLatin1(entry));
+            QAction *action = windowEntry(online.window(), entry);
             QVERIFY(action->isEnabled());
             action->trigger();
         }
@@ -150,4 +150,5 @@ private slots:
 };
 
 QTEST_MAIN(TerminalClipboardTest)
+#include "support/WindowParts.h"
 #include "terminal_clipboard.moc"

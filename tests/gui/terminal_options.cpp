@@ -13,8 +13,7 @@
 #include <QToolButton>
 
 #include "app/Application.h"
-#include "app/Mainform.h"
-#include "app/TermOptionsController.h"
+#include "app/TMainform.h"
 #include "base/HelpService.h"
 #include "base/RecordingPrompt.h"
 #include "base/TLog.h"
@@ -23,6 +22,7 @@
 #include "support/RecordingHelp.h"
 #include "terminal/KeyboardSettings.h"
 #include "terminal/ui/FontChooser.h"
+#include "terminal/ui/TermOptionsController.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ class TerminalOptionsTest : public QObject {
     void openDialog(std::function<void(QWidget *)> step)
     {
         whenModal(std::move(step));
-        window->entry(QStringLiteral("Terminaloptions1"))->trigger();
+        window->actions().termOptions.terminalOptions->trigger();
     }
 
 private slots:
@@ -126,11 +126,11 @@ private slots:
         fonts = ScriptedFonts();
         adminAllows = true;
         adminChecks = 0;
-        controller
-            = std::make_unique<TermOptionsController>(*window, *store, *log, help, keyboard, fonts, [this] {
-                  ++adminChecks;
-                  return adminAllows;
-              });
+        controller = std::make_unique<TermOptionsController>(
+            *window, window->actions().termOptions, *store, *log, help, keyboard, fonts, [this] {
+                ++adminChecks;
+                return adminAllows;
+            });
     }
     void cleanup()
     {
@@ -167,8 +167,7 @@ private slots:
         store->write(Setting::TFontColor, 11);
         store->write(Setting::ConfirmH, false);
         {
-            Application application;
-            application.setHelp(&help);
+            Application application({.help = &help});
             bool started = false;
             connect(&application, &Application::startupFinished, this, [&started] { started = true; });
             application.start({});
@@ -228,7 +227,7 @@ private slots:
         start();
         const QSize before = window->size();
         QCOMPARE(QFontInfo(terminal().terminalFont()).pointSize(), size);
-        window->button(button)->click();
+        windowButton(*window, button)->click();
         const int after = QFontInfo(terminal().terminalFont()).pointSize();
         QCOMPARE(after > size ? 1 : after < size ? -1 : 0, direction);
         QCOMPARE(window->size() != before, direction != 0);
@@ -331,8 +330,8 @@ private slots:
         QCOMPARE(store->read(Setting::Doorway), true);
         QCOMPARE(store->ReadSettingBool(QString(), QStringLiteral("AllKeys"), true), false);
         QVERIFY(!keyboard.mapF);
-        QCOMPARE(window->button("PhoneBtn")->text(), QStringLiteral("Phone"));
-        QCOMPARE(window->button("ScriptsBtn")->text(), QStringLiteral("Scripts"));
+        QCOMPARE(windowButton(*window, "PhoneBtn")->text(), QStringLiteral("Phone"));
+        QCOMPARE(windowButton(*window, "ScriptsBtn")->text(), QStringLiteral("Scripts"));
         QCOMPARE(window->frameGeometry().size(), fittedSize());
         terminal().clearScreen();
         window->DisplayTerm(QString());
@@ -349,8 +348,8 @@ private slots:
             box(dialog, "doorway")->click();
             dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
         });
-        QCOMPARE(window->button("PhoneBtn")->text(), QStringLiteral("&Phone"));
-        QCOMPARE(window->button("ScriptsBtn")->text(), QStringLiteral("&Scripts"));
+        QCOMPARE(windowButton(*window, "PhoneBtn")->text(), QStringLiteral("&Phone"));
+        QCOMPARE(windowButton(*window, "ScriptsBtn")->text(), QStringLiteral("&Scripts"));
     }
 
     void adminRefusalOpensNothing()
@@ -364,7 +363,7 @@ private slots:
                 dialog->close();
             }
         });
-        window->entry(QStringLiteral("Terminaloptions1"))->trigger();
+        window->actions().termOptions.terminalOptions->trigger();
         QTest::qWait(20);
         QCOMPARE(adminChecks, 1);
         QVERIFY(!opened);
@@ -393,7 +392,7 @@ private slots:
         QFont small(QStringLiteral("Terminal"));
         small.setPixelSize(10);
         fonts.answer = small;
-        window->entry(QStringLiteral("Font1"))->trigger();
+        window->actions().termOptions.font->trigger();
         QVERIFY(terminal().charHeight() < height);
         QCOMPARE(terminal().pageHeight(), 30);
         QCOMPARE(terminal().columns(), 100);
@@ -402,7 +401,7 @@ private slots:
 
         fonts.answer.reset();
         const QSize before = window->size();
-        window->entry(QStringLiteral("Font1"))->trigger();
+        window->actions().termOptions.font->trigger();
         QCOMPARE(window->size(), before);
 
         controller->SaveTermFont();
@@ -414,4 +413,5 @@ private slots:
 };
 
 QTEST_MAIN(TerminalOptionsTest)
+#include "support/WindowParts.h"
 #include "terminal_options.moc"

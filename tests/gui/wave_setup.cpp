@@ -149,13 +149,10 @@ private slots:
     void menuOpensTheDialog()
     {
         RecordingHelp help;
-        Application application;
-        application.setPrompt(&prompt);
-        application.setHelp(&help);
-        application.setSoundPlayer(&player);
+        Application application({.prompt = &prompt, .help = &help, .soundPlayer = &player});
         application.start({});
         help.shown.clear();
-        QAction *sounds = application.window().entry(QStringLiteral("Sounds1"));
+        QAction *sounds = application.window().actions().window.sounds;
         QVERIFY(sounds->isEnabled());
         QString title;
         bool closedByAltO = false;
@@ -195,9 +192,7 @@ private slots:
         QVERIFY(host.listen(QHostAddress::LocalHost));
         QTcpSocket *peer = nullptr;
         connect(&host, &QTcpServer::newConnection, this, [&] { peer = host.nextPendingConnection(); });
-        Application application;
-        application.setPrompt(&prompt);
-        application.setSoundPlayer(&player);
+        Application application({.prompt = &prompt, .soundPlayer = &player});
         application.start(
             {QStringLiteral("-TCP"), QStringLiteral("127.0.0.1"), QString::number(host.serverPort())});
         const QString folder = application.directories().sounds;

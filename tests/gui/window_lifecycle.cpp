@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "base/RecordingPrompt.h"
+#include "extras/FirstStart.h"
 #include "support/RecordingHelp.h"
 #include "support/ScriptedAdminDialogs.h"
 
@@ -19,6 +20,7 @@ class WindowLifecycleTest : public QObject {
     QString home;
     RecordingPrompt prompt;
     RecordingHelp help;
+    Services services() { return {.prompt = &prompt, .help = &help}; }
 
     QString logText() const
     {
@@ -35,8 +37,6 @@ class WindowLifecycleTest : public QObject {
     }
     void startAndWait(Application &application)
     {
-        application.setPrompt(&prompt);
-        application.setHelp(&help);
         bool started = false;
         connect(&application, &Application::startupFinished, this, [&started] { started = true; });
         application.start({});
@@ -72,7 +72,7 @@ private slots:
         int savedWidth = 0;
         QPoint savedPlace;
         {
-            Application application;
+            Application application(services());
             startAndWait(application);
             QCOMPARE(help.shown, QList<int>{HelpService::whatIsNew});
             QVERIFY(application.settings().read(Setting::ShowNew690));
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(seen, expected);
 
         help.shown.clear();
-        Application again;
+        Application again(services());
         QCOMPARE(again.settings().read(Setting::MainformW), savedWidth);
         startAndWait(again);
         QVERIFY(help.shown.isEmpty());
@@ -125,7 +125,7 @@ private slots:
         QImage icon(32, 32, QImage::Format_ARGB32);
         icon.fill(Qt::blue);
         QVERIFY(icon.save(home + QStringLiteral("Icons/good.png")));
-        Application application;
+        Application application(services());
         startAndWait(application);
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Error loading icons")});
         QCOMPARE(application.icons().count(), 2);
@@ -144,8 +144,9 @@ private slots:
     {
         const QString folder = home + QStringLiteral("Icons/");
         int shipped = 0;
+        QVERIFY(FirstStart::seed(home).errors.isEmpty());
         {
-            Application application;
+            Application application(services());
             startAndWait(application);
             shipped = application.icons().count();
             QVERIFY(shipped >= 8);
@@ -154,7 +155,8 @@ private slots:
             QVERIFY(QFile::remove(folder + application.icons().fileName(0)));
             application.window().close();
         }
-        Application again;
+        QVERIFY(FirstStart::seed(home).errors.isEmpty());
+        Application again(services());
         startAndWait(again);
         QCOMPARE(again.icons().count(), shipped - 1);
         again.window().close();
@@ -164,10 +166,10 @@ private slots:
     void applicationLogOff()
     {
         {
-            Application application;
+            Application application(services());
             application.settings().write(Setting::AppLog, false);
         }
-        Application application;
+        Application application(services());
         startAndWait(application);
         application.window().close();
         QVERIFY(!QFile::exists(home + QStringLiteral("tarnexlog.txt")));
@@ -178,20 +180,22 @@ private slots:
     void adminPasswordFromMenu()
     {
         {
-            Application application;
             ScriptedAdminDialogs dialogs;
             dialogs.presses = {{QString(), QStringLiteral("s3cret"), QStringLiteral("s3cret")}};
-            application.setAdminDialogs(&dialogs);
+            Services given = services();
+            given.adminDialogs = &dialogs;
+            Application application(given);
             startAndWait(application);
             QVERIFY(!application.adminLock().isLocked());
-            application.window().entry(QStringLiteral("AdminPassword1"))->trigger();
+            application.window().actions().window.adminPassword->trigger();
             QVERIFY(application.adminLock().isLocked());
             application.window().close();
         }
-        Application again;
         ScriptedAdminDialogs dialogs;
         dialogs.typed = {QStringLiteral("s3cret")};
-        again.setAdminDialogs(&dialogs);
+        Services given = services();
+        given.adminDialogs = &dialogs;
+        Application again(given);
         startAndWait(again);
         QVERIFY(again.adminLock().isLocked());
         QVERIFY(again.adminLock().AdminCheck());

@@ -20,30 +20,29 @@ class WindowOptionsTest : public QObject {
     Q_OBJECT
 
     RecordingPrompt prompt;
+    Services services() { return {.prompt = &prompt}; }
 
     static QByteArray contents(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static QAction *entry(Application &application, const char *name)
+    static QAction *entry(Application &application, QAction *WindowActions::*which)
     {
-        return application.window().entry(QString::fromLatin1(name));
+        return application.window().actions().window.*which;
     }
     // Started with no parameters, as from the desktop.
     void started(Application &application)
     {
-        application.setPrompt(&prompt);
         bool done = false;
         connect(&application, &Application::startupFinished, this, [&done] { done = true; });
         application.start({});
         QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
     }
     // A session on a pseudo-terminal that receives `text`, then hang-up.
-    void session(
-        Application &application, PtyPair &pty, const QByteArray &text, const char *toggleWhileOnline)
+    void session(Application &application, PtyPair &pty, const QByteArray &text,
+        QAction *WindowActions::*toggleWhileOnline)
     {
-        application.setPrompt(&prompt);
         application.start({QStringLiteral("-OPEN"), pty.near(), QStringLiteral("9600")});
         QTRY_VERIFY_WITH_TIMEOUT(application.state().online(), 20000);
         if (toggleWhileOnline)
@@ -55,7 +54,7 @@ class WindowOptionsTest : public QObject {
         QVERIFY(far.waitForBytesWritten(5000));
         QTRY_VERIFY_WITH_TIMEOUT(
             pageText(application.window().terminal()).contains(QLatin1String(text)), 20000);
-        application.window().button(QStringLiteral("btnHang"))->click();
+        application.window().actions().sessions.hangButton->click();
         QVERIFY(!application.port().isOpen());
     }
 
@@ -77,17 +76,17 @@ private slots:
         QVERIFY(pty.start());
         const QString dir = ProgramDir::resolve();
         {
-            Application first;
-            QVERIFY(entry(first, "ComportLogging1")->isEnabled());
-            session(first, pty, "first-run", "ComportLogging1");
-            QVERIFY(entry(first, "ComportLogging1")->isChecked());
+            Application first(services());
+            QVERIFY(entry(first, &WindowActions::comportLogging)->isEnabled());
+            session(first, pty, "first-run", &WindowActions::comportLogging);
+            QVERIFY(entry(first, &WindowActions::comportLogging)->isChecked());
             QVERIFY(!QFile::exists(dir + QStringLiteral("Comport.Log")));
             QVERIFY(!QFile::exists(dir + QStringLiteral("Comport.Trc")));
             first.closeWithoutAsking();
         }
-        Application second;
+        Application second(services());
         session(second, pty, "second-run", nullptr);
-        QVERIFY(entry(second, "ComportLogging1")->isChecked());
+        QVERIFY(entry(second, &WindowActions::comportLogging)->isChecked());
         for (const char *name : {"Comport.Log", "Comport.Trc"}) {
             const QByteArray text = contents(dir + QLatin1String(name));
             QVERIFY2(text.contains("|second-run|"), text.constData());
@@ -100,37 +99,37 @@ private slots:
     void showComStat()
     {
         {
-            Application application;
+            Application application(services());
             started(application);
             TMainform &window = application.window();
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(entry(application, "ShowComStat1")->isChecked());
+            QVERIFY(entry(application, &WindowActions::showComStat)->isChecked());
             const int windowHeight = window.height();
             const int terminalHeight = window.terminal()->height();
             const int barHeight = window.statusBar()->height();
             QVERIFY(barHeight > 0);
 
-            entry(application, "ShowComStat1")->trigger();
-            QVERIFY(!entry(application, "ShowComStat1")->isChecked());
+            entry(application, &WindowActions::showComStat)->trigger();
+            QVERIFY(!entry(application, &WindowActions::showComStat)->isChecked());
             QVERIFY(!window.statusBar()->isVisible());
             QTRY_COMPARE(window.height(), windowHeight - barHeight);
             QTRY_COMPARE(window.terminal()->height(), terminalHeight);
 
-            entry(application, "ShowComStat1")->trigger();
+            entry(application, &WindowActions::showComStat)->trigger();
             QVERIFY(window.statusBar()->isVisible());
             QTRY_COMPARE(window.height(), windowHeight);
             QTRY_COMPARE(window.terminal()->height(), terminalHeight);
 
-            entry(application, "ShowComStat1")->trigger();
+            entry(application, &WindowActions::showComStat)->trigger();
             application.closeWithoutAsking();
         }
-        Application again;
+        Application again(services());
         started(again);
-        QVERIFY(!entry(again, "ShowComStat1")->isChecked());
+        QVERIFY(!entry(again, &WindowActions::showComStat)->isChecked());
         QVERIFY(!again.window().statusBar()->isVisibleTo(&again.window()));
         QVERIFY(!again.settings().read(Setting::ShowComStat));
-        entry(again, "ShowComStat1")->trigger();
+        entry(again, &WindowActions::showComStat)->trigger();
         again.closeWithoutAsking();
     }
 
@@ -138,23 +137,23 @@ private slots:
     void showHints()
     {
         {
-            Application application;
+            Application application(services());
             started(application);
-            QVERIFY(entry(application, "ShowHints1")->isChecked());
-            QCOMPARE(application.window().button(QStringLiteral("btnHang"))->toolTip(),
+            QVERIFY(entry(application, &WindowActions::showHints)->isChecked());
+            QCOMPARE(application.window().actions().sessions.hangButton->toolTip(),
                 QStringLiteral("Hangup connection"));
-            entry(application, "ShowHints1")->trigger();
-            QVERIFY(application.window().button(QStringLiteral("btnHang"))->toolTip().isEmpty());
-            QVERIFY(application.window().button(QStringLiteral("ExitBtn"))->toolTip().isEmpty());
+            entry(application, &WindowActions::showHints)->trigger();
+            QVERIFY(application.window().actions().sessions.hangButton->toolTip().isEmpty());
+            QVERIFY(application.window().actions().window.exitButton->toolTip().isEmpty());
             QVERIFY(application.window().lights().first()->toolTip().isEmpty());
             application.closeWithoutAsking();
             QVERIFY(contents(application.settings().filePath()).contains("SHowHint"));
         }
-        Application again;
+        Application again(services());
         started(again);
-        QVERIFY(!entry(again, "ShowHints1")->isChecked());
-        QVERIFY(again.window().button(QStringLiteral("btnHang"))->toolTip().isEmpty());
-        entry(again, "ShowHints1")->trigger();
+        QVERIFY(!entry(again, &WindowActions::showHints)->isChecked());
+        QVERIFY(again.window().actions().sessions.hangButton->toolTip().isEmpty());
+        entry(again, &WindowActions::showHints)->trigger();
         QCOMPARE(again.window().lights().first()->toolTip(), QStringLiteral("Carrier"));
         again.closeWithoutAsking();
     }
@@ -165,29 +164,29 @@ private slots:
     {
         {
             QFile::remove(ProgramDir::resolve() + QStringLiteral("tarnexlog.txt"));
-            Application application;
+            Application application(services());
             started(application);
             const QByteArray firstLine
                 = contents(ProgramDir::resolve() + QStringLiteral("tarnexlog.txt")).split('\n').first();
             QVERIFY2(
                 firstLine.endsWith("Current Dir=" + ProgramDir::resolve().toUtf8()), firstLine.constData());
-            QVERIFY(entry(application, "ApplicationLogging1")->isChecked());
-            QVERIFY(!entry(application, "ProtocolLogging1")->isChecked());
-            entry(application, "ApplicationLogging1")->trigger();
+            QVERIFY(entry(application, &WindowActions::applicationLogging)->isChecked());
+            QVERIFY(!entry(application, &WindowActions::protocolLogging)->isChecked());
+            entry(application, &WindowActions::applicationLogging)->trigger();
             QVERIFY(!application.log().enabled());
-            entry(application, "ProtocolLogging1")->trigger();
+            entry(application, &WindowActions::protocolLogging)->trigger();
             QCOMPARE(application.logging().historyFile(), ProgramDir::resolve() + QStringLiteral("prot.txt"));
             application.closeWithoutAsking();
         }
         QFile::remove(ProgramDir::resolve() + QStringLiteral("tarnexlog.txt"));
-        Application again;
+        Application again(services());
         started(again);
-        QVERIFY(!entry(again, "ApplicationLogging1")->isChecked());
-        QVERIFY(entry(again, "ProtocolLogging1")->isChecked());
+        QVERIFY(!entry(again, &WindowActions::applicationLogging)->isChecked());
+        QVERIFY(entry(again, &WindowActions::protocolLogging)->isChecked());
         // Off from the start: not even the first lines create the file.
         QVERIFY(!QFile::exists(ProgramDir::resolve() + QStringLiteral("tarnexlog.txt")));
-        entry(again, "ApplicationLogging1")->trigger();
-        entry(again, "ProtocolLogging1")->trigger();
+        entry(again, &WindowActions::applicationLogging)->trigger();
+        entry(again, &WindowActions::protocolLogging)->trigger();
         again.closeWithoutAsking();
     }
 };

@@ -33,10 +33,10 @@ class WindowSessionsTest : public QObject {
     QTcpSocket *peer = nullptr;
     QByteArray atHost;
     RecordingPrompt prompt;
+    Services services() { return {.prompt = &prompt}; }
 
     void startSession(Application &application)
     {
-        application.setPrompt(&prompt);
         application.start(
             {QStringLiteral("-TCP"), QStringLiteral("127.0.0.1"), QString::number(host.serverPort())});
         QTRY_VERIFY_WITH_TIMEOUT(peer != nullptr, 20000);
@@ -65,7 +65,7 @@ private slots:
 
     void sessionFromCommandLine()
     {
-        Application application;
+        Application application(services());
         startSession(application);
         TMainform &window = application.window();
         QCOMPARE(window.linePanel(), QStringLiteral("Winsock"));
@@ -88,7 +88,7 @@ private slots:
         auto *clock = window.findChild<QLabel *>(QStringLiteral("lblTime"));
         QTRY_VERIFY_WITH_TIMEOUT(
             clock->text().startsWith(QLatin1String("00:00:0")) && clock->text() != "00:00:00", 5000);
-        window.entry(QStringLiteral("Hangup1"))->trigger();
+        window.actions().sessions.hangup->trigger();
         QVERIFY(!application.state().online());
         QVERIFY(!application.port().isOpen());
         QCOMPARE(window.linePanel(), QStringLiteral("Offline"));
@@ -108,8 +108,7 @@ private slots:
         QFile::remove(home + QStringLiteral("Phone.Dat"));
         addTelnetEntry(home, QStringLiteral("Alpha Board"), host.serverPort());
         addTelnetEntry(home, QStringLiteral("Beta Board"), 9);
-        Application application;
-        application.setPrompt(&prompt);
+        Application application(services());
         QSignalSpy started(&application, &Application::startupFinished);
         application.start({});
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 20000);
@@ -122,7 +121,7 @@ private slots:
             QTest::keyClicks(filter, QStringLiteral("alpha"));
             QTest::keyClick(filter, Qt::Key_Return);
         });
-        application.window().button(QStringLiteral("btnDial"))->click();
+        application.window().actions().sessions.dialButton->click();
         QCOMPARE(shown, QStringLiteral("Sessions"));
         QCOMPARE(application.state().currentSessionName(), QStringLiteral("Alpha Board"));
         QTRY_VERIFY_WITH_TIMEOUT(peer != nullptr, 20000);
@@ -133,7 +132,7 @@ private slots:
 
     void hostLeaves()
     {
-        Application application;
+        Application application(services());
         startSession(application);
         peer->disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(!application.state().online(), 20000);
@@ -145,15 +144,15 @@ private slots:
     // Exit while online asks first; Cancel keeps the session, OK hangs up.
     void exitWhileOnline()
     {
-        Application application;
+        Application application(services());
         startSession(application);
         TMainform &window = application.window();
         prompt.answerChoice(false);
-        window.button(QStringLiteral("ExitBtn"))->click();
+        window.actions().window.exitButton->click();
         QVERIFY(window.isVisible());
         QCOMPARE(prompt.texts(), QStringList{"You are online! Are you sure you want to exit?"});
         QVERIFY(application.state().online());
-        QVERIFY(window.button(QStringLiteral("ExitBtn"))->isEnabled());
+        QVERIFY(window.actions().window.exitButton->isEnabled());
         prompt.answerChoice(true);
         QVERIFY(window.close());
         QVERIFY(!application.port().isOpen());
@@ -163,7 +162,7 @@ private slots:
     // With the confirmation off, exit while online hangs up without asking.
     void exitWithoutConfirmation()
     {
-        Application application;
+        Application application(services());
         application.settings().write(Setting::ConfirmH, false);
         startSession(application);
         QVERIFY(application.window().close());
@@ -178,8 +177,7 @@ private slots:
     {
         const quint16 unused = host.serverPort();
         host.close();
-        Application application;
-        application.setPrompt(&prompt);
+        Application application(services());
         application.start({QStringLiteral("-TCP"), QStringLiteral("127.0.0.1"), QString::number(unused)});
         QTRY_VERIFY_WITH_TIMEOUT(pageText(application.window().terminal()).contains("Winsock Error"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -195,8 +193,7 @@ private slots:
     {
         PtyPair pty;
         QVERIFY(pty.start());
-        Application application;
-        application.setPrompt(&prompt);
+        Application application(services());
         application.start({QStringLiteral("-open"), pty.near(), QStringLiteral("9600")});
         QTRY_VERIFY_WITH_TIMEOUT(application.state().online(), 20000);
         TMainform &window = application.window();
@@ -214,12 +211,11 @@ private slots:
         QTest::keyClicks(window.terminal(), QStringLiteral("at"));
         QByteArray got;
         QTRY_VERIFY_WITH_TIMEOUT((got += far.readAll()).contains("at"), 20000);
-        window.button(QStringLiteral("btnHang"))->click();
+        window.actions().sessions.hangButton->click();
         QVERIFY(!application.port().isOpen());
         QCOMPARE(window.linePanel(), QStringLiteral("Offline"));
 
-        Application missing;
-        missing.setPrompt(&prompt);
+        Application missing(services());
         missing.start({QStringLiteral("-OPEN"), QStringLiteral("/dev/no-such-tty"), QStringLiteral("-TCP"),
             QStringLiteral("127.0.0.1")});
         QTest::qWait(300);

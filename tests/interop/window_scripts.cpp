@@ -31,7 +31,7 @@ class WindowScriptsTest : public QObject {
             picker->fileEdit()->setText(path);
             picker->okClicked();
         });
-        app.window().entry(QStringLiteral("Run1"))->trigger();
+        app.window().actions().scripts.run->trigger();
     }
 
 private slots:
@@ -52,9 +52,7 @@ private slots:
 
         RecordingPrompt prompt;
         RecordingHelp help;
-        Application app;
-        app.setPrompt(&prompt);
-        app.setHelp(&help);
+        Application app({.prompt = &prompt, .help = &help});
         app.start({QStringLiteral("-START"), QStringLiteral("Auto")});
         QTRY_VERIFY_WITH_TIMEOUT(
             pageText(app.window().terminal()).contains(QStringLiteral("logged in")), 30000);
@@ -68,11 +66,11 @@ private slots:
             = TestFiles::writeScript(dir.path(), QStringLiteral("wait.scr"), "Wait 'never' 30000\n");
         runFromPicker(app, waiter);
         QVERIFY(app.state().scriptRunning());
-        QVERIFY(app.script().running());
-        app.window().entry(QStringLiteral("Hangup1"))->trigger();
-        QVERIFY(!app.script().running());
+        QVERIFY(app.scripts().script().running());
+        app.window().actions().sessions.hangup->trigger();
+        QVERIFY(!app.scripts().script().running());
         QVERIFY(!app.state().scriptRunning());
-        QVERIFY(app.window().entry(QStringLiteral("Run1"))->isEnabled());
+        QVERIFY(app.window().actions().scripts.run->isEnabled());
     }
 
     void recordALogin()
@@ -88,17 +86,15 @@ private slots:
 
         RecordingPrompt prompt;
         RecordingHelp help;
-        Application app;
-        app.setPrompt(&prompt);
-        app.setHelp(&help);
+        Application app({.prompt = &prompt, .help = &help});
         app.start({QStringLiteral("-START"), QStringLiteral("Board")});
         Terminal *terminal = app.window().terminal();
         QTRY_VERIFY_WITH_TIMEOUT(pageText(terminal).contains(QStringLiteral("login:")), 30000);
 
-        app.window().entry(QStringLiteral("Record1"))->trigger();
+        app.window().actions().scripts.record->trigger();
         QCOMPARE(app.window().statusPanel(), QStringLiteral("Recording script"));
-        QVERIFY(!app.window().entry(QStringLiteral("Record1"))->isEnabled());
-        QVERIFY(app.window().entry(QStringLiteral("HaltRecord1"))->isEnabled());
+        QVERIFY(!app.window().actions().scripts.record->isEnabled());
+        QVERIFY(app.window().actions().scripts.haltRecord->isEnabled());
         terminal->setFocus();
         QTest::keyClicks(terminal, QStringLiteral("ann"));
         QTest::keyClick(terminal, Qt::Key_Return);
@@ -109,20 +105,20 @@ private slots:
 
         const QString saved = dir.filePath(QStringLiteral("login"));
         prompt.answerFiles({saved});
-        app.window().entry(QStringLiteral("HaltRecord1"))->trigger();
+        app.window().actions().scripts.haltRecord->trigger();
         QCOMPARE(app.window().statusPanel(), QStringLiteral("Script record complete"));
         QCOMPARE(TestFiles::read(saved + QStringLiteral(".scr")),
             QByteArray("Wait 'login' 300\nIf Timeout End\nSend 'ann^M'\n"
                        "Wait 'sword' 300\nIf Timeout End\nSend 's^^^^cret^M'\n:End\n"));
         // A telnet session asks nothing about the entry's default script.
         QCOMPARE(prompt.shown().size(), 1);
-        QVERIFY(app.window().entry(QStringLiteral("Record1"))->isEnabled());
+        QVERIFY(app.window().actions().scripts.record->isEnabled());
 
         // Cancelling the save keeps the lines for the next recording.
-        app.window().entry(QStringLiteral("Record1"))->trigger();
-        app.window().entry(QStringLiteral("HaltRecord1"))->trigger();
+        app.window().actions().scripts.record->trigger();
+        app.window().actions().scripts.haltRecord->trigger();
         QCOMPARE(app.window().statusPanel(), QStringLiteral("Canceled script"));
-        QCOMPARE(app.recorder().lines().size(), 7);
+        QCOMPARE(app.scripts().recorder().lines().size(), 7);
 
         // The recording logs in on its own, headless, to the same board.
         QProcess tool;
@@ -150,8 +146,8 @@ private slots:
         QVERIFY(!pageText(terminal).contains(QStringLiteral("Winsock Error")));
         QVERIFY(app.port().isOpen());
         QVERIFY(!app.state().scriptRunning());
-        QVERIFY(app.window().entry(QStringLiteral("Run1"))->isEnabled());
-        QVERIFY(!app.window().entry(QStringLiteral("ScriptStop1"))->isEnabled());
+        QVERIFY(app.window().actions().scripts.run->isEnabled());
+        QVERIFY(!app.window().actions().scripts.stop->isEnabled());
     }
 };
 

@@ -20,6 +20,7 @@ class WindowTelnetTest : public QObject {
 
     RecordingPrompt prompt;
     RecordingHelp help;
+    Services services() { return {.prompt = &prompt, .help = &help}; }
 
     static void addEntry(const QString &name, const QString &wmode, quint16 port)
     {
@@ -28,8 +29,6 @@ class WindowTelnetTest : public QObject {
     }
     void start(Application &application, const QString &entry)
     {
-        application.setPrompt(&prompt);
-        application.setHelp(&help);
         application.start({QStringLiteral("-START"), entry});
     }
 
@@ -44,7 +43,7 @@ private slots:
         QVERIFY(telnetd.start(QStringLiteral("/usr/sbin/telnetd -h -E ") + script));
         addEntry(QStringLiteral("Board"), QStringLiteral("0"), telnetd.port());
 
-        Application application;
+        Application application(services());
         start(application, QStringLiteral("Board"));
         TMainform &window = application.window();
         QTRY_VERIFY_WITH_TIMEOUT(pageText(window.terminal()).contains("Welcome to the board"), 30000);
@@ -56,7 +55,7 @@ private slots:
         QTest::keyClicks(window.terminal(), QStringLiteral("typed line"));
         QTest::keyClick(window.terminal(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(window.terminal()).count("typed line") >= 1, 30000);
-        window.button(QStringLiteral("btnHang"))->click();
+        window.actions().sessions.hangButton->click();
         QVERIFY(!application.port().isOpen());
         QCOMPARE(window.windowTitle(), QStringLiteral("Tarnex 7.0"));
         QCOMPARE(window.statusPanel(), QStringLiteral("Not Connected"));
@@ -71,7 +70,7 @@ private slots:
             port = probe.serverPort();
         }
         addEntry(QStringLiteral("Listen"), QStringLiteral("1"), port);
-        Application application;
+        Application application(services());
         start(application, QStringLiteral("Listen"));
         TMainform &window = application.window();
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -85,7 +84,7 @@ private slots:
         window.terminal()->setFocus();
         QTest::keyClicks(window.terminal(), QStringLiteral("hi caller"));
         QTRY_VERIFY_WITH_TIMEOUT(telnet.output().contains("hi caller"), 30000);
-        window.button(QStringLiteral("btnHang"))->click();
+        window.actions().sessions.hangButton->click();
         QVERIFY(!application.port().isOpen());
     }
 };

@@ -135,7 +135,7 @@ class WindowTransfersTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(app->window().statusPanel(), QStringLiteral("Protocol complete"), 5000);
         QCOMPARE(app->window().windowTitle(), QStringLiteral("Tarnex 7.0"));
         QVERIFY(terminal()->isActive());
-        QVERIFY(app->window().button(QStringLiteral("TransferBtn"))->isEnabled());
+        QVERIFY(app->window().findChild<QToolButton *>(QStringLiteral("TransferBtn"))->isEnabled());
         QVERIFY(app->transfers().autoZmodemArmed());
     }
 
@@ -148,12 +148,11 @@ private slots:
             home(), QStringLiteral("Board"), board->port(), {{PhoneField::Protocol, QStringLiteral("7")}});
         QString error;
         QVERIFY2(ShippedSounds::install(home() + QStringLiteral("sounds"), &error), qPrintable(error));
-        app = std::make_unique<Application>();
-        app->setPrompt(&prompt);
-        app->setHelp(&help);
-        app->setTransferDialogs(&dialogs);
-        app->setSoundPlayer(&sounds);
-        app->setLauncher(&launcher);
+        app = std::make_unique<Application>(Services{.prompt = &prompt,
+            .help = &help,
+            .transferDialogs = &dialogs,
+            .launcher = &launcher,
+            .soundPlayer = &sounds});
         app->start({QStringLiteral("-START"), QStringLiteral("Board")});
         QTRY_VERIFY_WITH_TIMEOUT(atPrompt(1), 30000);
         QVERIFY(app->transfers().autoZmodemArmed());
@@ -231,7 +230,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageText(terminal()).contains(QStringLiteral("B0100")), 10000);
         dialogs.answerProtocol(6);
         dialogs.answerBatch({true, {QDir(outgoing.path()).filePath(files.first())}, outgoing.path()});
-        app->window().entry(QStringLiteral("Send1"))->trigger();
+        app->window().actions().transfers.send->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(app->transfers().isTransferring(), 5000);
         QCOMPARE(dialogs.preselections, QList<int>{6});
         QVERIFY(logged(QStringLiteral("Upload, type=7")));

@@ -2,11 +2,10 @@
 
 #include <QTest>
 
-bool OnlineWindow::start(UserPrompt &prompt)
+bool OnlineWindow::start()
 {
     if (!pty_.start())
         return false;
-    application_.setPrompt(&prompt);
     application_.start({QStringLiteral("-open"), pty_.near(), QStringLiteral("9600")});
     if (!QTest::qWaitFor([this] { return application_.state().online(); }, 20000))
         return false;

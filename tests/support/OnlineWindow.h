@@ -11,7 +11,10 @@ class UserPrompt;
 // end open here as the peer.
 class OnlineWindow {
 public:
-    bool start(UserPrompt &prompt);
+    explicit OnlineWindow(UserPrompt &prompt)
+        : application_({.prompt = &prompt})
+    { }
+    bool start();
     Application &application() { return application_; }
     TMainform &window() { return application_.window(); }
     QSerialPort &far() { return far_; }

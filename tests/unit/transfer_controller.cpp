@@ -251,8 +251,8 @@ private slots:
     void viewFolders()
     {
         Rig rig;
-        rig.transfers.ViewDownloadDir();
-        rig.transfers.ViewUploadDir();
+        rig.transfers.Viewdownloaddir1Click();
+        rig.transfers.Viewuploaddir1Click();
         QCOMPARE(rig.launcher.opened,
             (QList<QUrl>{
                 QUrl::fromLocalFile(rig.directories.download), QUrl::fromLocalFile(rig.directories.upload)}));

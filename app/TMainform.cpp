@@ -1,4 +1,4 @@
-#include "app/Mainform.h"
+#include "app/TMainform.h"
 
 #include "base/Version.h"
 #include "comms/ui/Terminal.h"
@@ -140,7 +140,29 @@ TMainform::TMainform(QWidget *parent)
 
     buildToolBar();
     buildStatusBar();
+    collectActions();
     resize(652, 412);
+}
+
+void TMainform::collectActions()
+{
+    const auto e = [this](const char *name) { return entry(QString::fromLatin1(name)); };
+    const auto b = [this](const char *name) { return button(QString::fromLatin1(name)); };
+    const auto m = [this](const char *name) { return menu(QString::fromLatin1(name)); };
+    actions_.window = {e("ApplicationLogging1"), e("ProtocolLogging1"), e("ComportLogging1"),
+        e("ShowComStat1"), e("ShowHints1"), e("Status1"), e("About1"), e("Companywebsite1"), e("Help1"),
+        e("Sounds1"), e("AdminPassword1"), e("FTP1"), b("ExitBtn")};
+    actions_.sessions = {e("Connections1"), e("Hangup1"), e("Comportnaming1"), e("Telnet1"), e("DropDTR1"),
+        e("RaiseDTR1"), e("RaiseRTS1"), e("DropRTS1"), b("btnDial"), b("btnHang"), b("DirectBtn")};
+    actions_.keyboard = {e("LocalEcho1"), e("PopLocalEcho1"), e("Numeric1"), e("Application1"),
+        e("KeyboardSetup1"), e("Copy1"), e("Paste1"), e("Clear1"), m("TermMenu"), m("TermPop")};
+    actions_.termOptions
+        = {e("Terminaloptions1"), e("Font1"), b("btnFontUp"), b("btnFontDown"), b("ScriptsBtn")};
+    actions_.transfers
+        = {e("Send1"), e("Recieve1"), e("Sendpurebinary1"), e("Receivepurebinary1"), e("TransferOptions1"),
+            e("Viewdownloaddir1"), e("Viewuploaddir1"), e("CancelTransfer1"), m("TransMenu1"), m("TermPop")};
+    actions_.scripts
+        = {e("Run1"), e("NewEdit1"), e("ScriptStop1"), e("Record1"), e("HaltRecord1"), e("Append1")};
 }
 
 QMenu *TMainform::buildMenu(const QString &name, const QList<Item> &items, QWidget *parent)

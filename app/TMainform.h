@@ -1,7 +1,12 @@
 #pragma once
 
 #include "base/MainView.h"
+#include "script/ui/ScriptActions.h"
+#include "sessions/ui/SessionActions.h"
 #include "terminal/TerminalGeometry.h"
+#include "terminal/ui/TerminalActions.h"
+#include "terminal/ui/TerminalWindow.h"
+#include "transfer/ui/TransferActions.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -16,28 +21,54 @@ class QToolBar;
 class QToolButton;
 class Terminal;
 
+// The entries the application answers itself.
+struct WindowActions {
+    QAction *applicationLogging = nullptr;
+    QAction *protocolLogging = nullptr;
+    QAction *comportLogging = nullptr;
+    QAction *showComStat = nullptr;
+    QAction *showHints = nullptr;
+    QAction *status = nullptr;
+    QAction *about = nullptr;
+    QAction *companyWebSite = nullptr;
+    QAction *help = nullptr;
+    QAction *sounds = nullptr;
+    QAction *adminPassword = nullptr;
+    QAction *ftp = nullptr;
+    QToolButton *exitButton = nullptr;
+};
+
+// Every entry of the window a controller answers, by feature.
+struct MainActions {
+    WindowActions window;
+    SessionActions sessions;
+    KeyboardActions keyboard;
+    TermOptionsActions termOptions;
+    TransferActions transfers;
+    ScriptActions scripts;
+};
+
 // The main window: tool bar, terminal and status bar. A view only: it builds
 // the layout and the menus, shows what it is told and turns a click into a
 // call on a controller. Entries whose controllers do not exist yet are
 // present and disabled.
-class TMainform : public QMainWindow, public MainView {
+class TMainform : public QMainWindow, public MainView, public TerminalWindow {
     Q_OBJECT
 public:
     explicit TMainform(QWidget *parent = nullptr);
 
-    Terminal *terminal() const { return terminal_; }
-    // A menu entry, menu or tool button by the name the program uses for it.
-    QAction *entry(const QString &name) const { return entries_.value(name); }
-    QMenu *menu(const QString &name) const { return menus_.value(name); }
-    QToolButton *button(const QString &name) const { return buttons_.value(name); }
+    Terminal *terminal() const override { return terminal_; }
+    QWidget &widget() override { return *this; }
+    // The entries, menus and buttons the controllers connect to.
+    const MainActions &actions() const { return actions_; }
     QList<QFrame *> lights() const { return lights_; }
 
     // Notices are written in colour 11 on the background, then these colours are restored.
     void DisplayTerm(const QString &text) override;
     // The terminal's default colours.
-    void setTerminalColours(int foreground, int background);
+    void setTerminalColours(int foreground, int background) override;
     // The bars around the terminal, for sizing the window to it.
-    WindowBars windowBars() const;
+    WindowBars windowBars() const override;
     void setLinePanel(const QString &text) override;
     void setStatusPanel(const QString &text) override;
     void setCaption(const QString &text) override { setWindowTitle(text); }
@@ -59,7 +90,7 @@ public:
     void ShowBHint(bool show);
     // Tool-bar captions without accelerators while doorway mode is on, so
     // Alt combinations reach the other side.
-    void Setcaptions(bool doorway);
+    void Setcaptions(bool doorway) override;
     // Shows or hides the status bar; the window grows or shrinks by its
     // height so the terminal keeps its size.
     void showStatusBar(bool show);
@@ -84,9 +115,14 @@ private:
     QMenu *buildMenu(const QString &name, const QList<Item> &items, QWidget *parent);
     void buildToolBar();
     void buildStatusBar();
+    void collectActions();
+    QAction *entry(const QString &name) const { return entries_.value(name); }
+    QMenu *menu(const QString &name) const { return menus_.value(name); }
+    QToolButton *button(const QString &name) const { return buttons_.value(name); }
     void setLight(QFrame *light, bool lit);
 
     Terminal *terminal_ = nullptr;
+    MainActions actions_;
     QToolBar *toolBar_ = nullptr;
     QHash<QString, QAction *> entries_;
     QHash<QString, QMenu *> menus_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/TermOptions.h"
+#include "terminal/ui/TerminalActions.h"
 
 #include <QObject>
 
@@ -12,7 +13,7 @@ class HelpService;
 class QToolButton;
 class SettingsStore;
 class TLog;
-class TMainform;
+class TerminalWindow;
 class TTermForm;
 struct KeyboardSettings;
 
@@ -23,8 +24,9 @@ class TermOptionsController : public QObject {
     Q_OBJECT
 public:
     // `adminCheck` guards the dialog.
-    TermOptionsController(TMainform &window, SettingsStore &settings, TLog &log, HelpService &help,
-        KeyboardSettings &keyboard, FontChooser &fonts, std::function<bool()> adminCheck);
+    TermOptionsController(TerminalWindow &window, const TermOptionsActions &actions, SettingsStore &settings,
+        TLog &log, HelpService &help, KeyboardSettings &keyboard, FontChooser &fonts,
+        std::function<bool()> adminCheck);
 
     const TermOptions &options() const { return options_; }
 
@@ -49,7 +51,8 @@ private:
     void acceptForm(const TTermForm &form);
     void connectImmediateControls(TTermForm &form);
 
-    TMainform &window_;
+    TerminalWindow &window_;
+    TermOptionsActions actions_;
     SettingsStore &settings_;
     TLog &log_;
     HelpService &help_;

@@ -1,6 +1,5 @@
-#include "app/TermOptionsController.h"
+#include "terminal/ui/TermOptionsController.h"
 
-#include "app/Mainform.h"
 #include "base/HelpService.h"
 #include "base/TLog.h"
 #include "base/settings/SettingsStore.h"
@@ -10,20 +9,24 @@
 #include "terminal/ui/FontChooser.h"
 #include "terminal/ui/TTermForm.h"
 #include "terminal/ui/TermOptionsApply.h"
+#include "terminal/ui/TerminalWindow.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QFontInfo>
 #include <QToolButton>
+#include <QWidget>
 
 namespace {
 constexpr int smallestFontSize = 5;
 constexpr int largestFontSize = 20;
 } // namespace
 
-TermOptionsController::TermOptionsController(TMainform &window, SettingsStore &settings, TLog &log,
-    HelpService &help, KeyboardSettings &keyboard, FontChooser &fonts, std::function<bool()> adminCheck)
+TermOptionsController::TermOptionsController(TerminalWindow &window, const TermOptionsActions &actions,
+    SettingsStore &settings, TLog &log, HelpService &help, KeyboardSettings &keyboard, FontChooser &fonts,
+    std::function<bool()> adminCheck)
     : window_(window)
+    , actions_(actions)
     , settings_(settings)
     , log_(log)
     , help_(help)
@@ -31,17 +34,15 @@ TermOptionsController::TermOptionsController(TMainform &window, SettingsStore &s
     , fonts_(fonts)
     , adminCheck_(std::move(adminCheck))
 {
-    QAction *options = window_.entry(QStringLiteral("Terminaloptions1"));
-    options->setEnabled(true);
-    connect(options, &QAction::triggered, this, &TermOptionsController::Terminaloptions1Click);
-    QAction *font = window_.entry(QStringLiteral("Font1"));
-    font->setEnabled(true);
-    connect(font, &QAction::triggered, this, &TermOptionsController::Font1Click);
-    for (const auto &[name, step] : {std::pair{"btnFontUp", 1}, std::pair{"btnFontDown", -1}}) {
-        QToolButton *button = window_.button(QString::fromLatin1(name));
+    actions_.terminalOptions->setEnabled(true);
+    connect(
+        actions_.terminalOptions, &QAction::triggered, this, &TermOptionsController::Terminaloptions1Click);
+    actions_.font->setEnabled(true);
+    connect(actions_.font, &QAction::triggered, this, &TermOptionsController::Font1Click);
+    for (const auto &[button, step] : {std::pair{actions_.fontUp, 1}, std::pair{actions_.fontDown, -1}}) {
         button->setEnabled(true);
         connect(button, &QToolButton::clicked, this,
-            [this, button, step = step] { changeFontSize(step, button); });
+            [this, button = button, step = step] { changeFontSize(step, button); });
     }
 }
 
@@ -64,14 +65,14 @@ void TermOptionsController::SizeWindowToTerminal()
     const WindowBars bars = window_.windowBars();
     const QSize cell(terminal.charWidth(), terminal.charHeight());
     // The sizes are the window's outer ones; Qt sizes the part inside the frame.
-    const QSize frame = window_.frameGeometry().size() - window_.size();
+    const QSize frame = window_.widget().frameGeometry().size() - window_.widget().size();
     const QSize size
         = terminalWindowSize(cell, terminal.visibleColumns(), terminal.visibleRows(), bars) - frame;
     const QSize maximum
         = terminalMaximumSize(frame, cell, terminal.columns(), terminal.pageHeight(), bars) - frame;
     // Without a window manager's frame the maximum's smaller margins would cut the grid's.
-    window_.setMaximumSize(maximum.expandedTo(size));
-    window_.resize(size);
+    window_.widget().setMaximumSize(maximum.expandedTo(size));
+    window_.widget().resize(size);
 }
 
 void TermOptionsController::SizeToFont()
@@ -83,7 +84,7 @@ void TermOptionsController::SizeToFont()
 void TermOptionsController::changeFontSize(int step, QToolButton *button)
 {
     Terminal &terminal = *window_.terminal();
-    const QSize before = window_.size();
+    const QSize before = window_.widget().size();
     QFont font = terminal.terminalFont();
     int size = QFontInfo(font).pointSize();
     // Several point sizes may give the same cell: step on until the window changes.
@@ -95,7 +96,7 @@ void TermOptionsController::changeFontSize(int step, QToolButton *button)
         font.setPointSize(size);
         terminal.setTerminalFont(font);
         SizeWindowToTerminal();
-    } while (window_.size() == before);
+    } while (window_.widget().size() == before);
     // The button moved with the window; keep the pointer on it for the next click.
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
 }
@@ -103,7 +104,8 @@ void TermOptionsController::changeFontSize(int step, QToolButton *button)
 void TermOptionsController::Font1Click()
 {
     Terminal &terminal = *window_.terminal();
-    if (const std::optional<QFont> font = fonts_.chooseFont(terminal.terminalFont(), false, &window_))
+    if (const std::optional<QFont> font
+        = fonts_.chooseFont(terminal.terminalFont(), false, &window_.widget()))
         useFont(*font, options_.rows, options_.columns);
 }
 
@@ -121,7 +123,7 @@ void TermOptionsController::Terminaloptions1Click()
     if (!adminCheck_())
         return;
     Terminal &terminal = *window_.terminal();
-    TTermForm form(&window_);
+    TTermForm form(&window_.widget());
     RestoreFormPlacement(settings_, form);
     TermFormValues values;
     values.foreground = options_.foreground;
@@ -191,8 +193,7 @@ void TermOptionsController::acceptForm(const TTermForm &form)
     terminal.setDoorway(values.doorway);
     window_.Setcaptions(values.doorway);
     // Without an accelerator in doorway mode, so Alt+S goes to the other side.
-    window_.button(QStringLiteral("ScriptsBtn"))
-        ->setText(values.doorway ? QStringLiteral("Scripts") : QStringLiteral("&Scripts"));
+    actions_.scriptsButton->setText(values.doorway ? QStringLiteral("Scripts") : QStringLiteral("&Scripts"));
     keyboard_.mapF = values.mapF;
     settings_.write(Setting::AllKeys, terminal.keyEmu().processAll());
     settings_.write(Setting::Extended, terminal.keyEmu().processExtended());

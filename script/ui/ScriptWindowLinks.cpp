@@ -1,4 +1,4 @@
-#include "app/ScriptWindowLinks.h"
+#include "script/ui/ScriptWindowLinks.h"
 
 #include "comms/ui/Terminal.h"
 #include "transfer/BinarySend.h"
