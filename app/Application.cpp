@@ -37,7 +37,8 @@ Service &givenOr(Service *given, std::unique_ptr<Service> &own, Args &&...args)
 
 Application::Application(const Services &services, QObject *parent)
     : QObject(parent)
-    , log_(QString())
+    // Nothing is logged before the application log's switch is read.
+    , log_(QString(), false)
     , programDir_(ProgramDir::resolve())
     , prompt_(givenOr<UserPrompt, QtPrompt>(services.prompt, qtPrompt_, &window_))
     , help_(givenOr<HelpService, HelpViewer>(services.help, helpViewer_, &window_))
@@ -117,8 +118,6 @@ Application::Application(const Services &services, QObject *parent)
           },
           [this] { keyboard_.SetKeyEmulator(); }})
 {
-    // Nothing is logged before the application log's switch is read.
-    log_.setEnabled(false);
     port_.setDeviceOverride(ComDevices::fromSettings(settings_));
     tapi_.setDeviceOverride(ComDevices::fromSettings(settings_));
     if (qtAdminDialogs_)

@@ -2,8 +2,9 @@
 
 #include <QLocale>
 
-TLog::TLog(const QString &fileName)
+TLog::TLog(const QString &fileName, bool enabled)
     : m_fileName(fileName)
+    , m_enabled(enabled)
 { }
 
 void TLog::setFileName(const QString &fileName)

@@ -10,7 +10,8 @@
 // opened again for the next one.
 class TLog {
 public:
-    explicit TLog(const QString &fileName = QStringLiteral("Log.txt"));
+    // A log made disabled writes nothing until it is enabled.
+    explicit TLog(const QString &fileName = QStringLiteral("Log.txt"), bool enabled = true);
 
     // Closes the current file; the next line opens the new one afresh.
     void setFileName(const QString &fileName);

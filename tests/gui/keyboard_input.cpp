@@ -15,6 +15,7 @@
 #include "comms/ui/KeymapEditor.h"
 #include "comms/ui/Terminal.h"
 #include "support/OnlineWindow.h"
+#include "support/WindowParts.h"
 
 // Keys from the window to the line: the emulator's set-up and its log,
 // carriage-return translation with and without echo, the echo entries,
@@ -339,4 +340,3 @@ private slots:
 
 QTEST_MAIN(KeyboardInputTest)
 #include "keyboard_input.moc"
-#include "support/WindowParts.h"

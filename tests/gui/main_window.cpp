@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/TMainform.h"
+#include "support/WindowParts.h"
 
 // The main window as the user meets it: the tool bar and its menus with
 // every caption, the status bar, the rules for captions and disabled
@@ -149,4 +150,3 @@ private slots:
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window.moc"
-#include "support/WindowParts.h"

@@ -9,6 +9,7 @@
 #include "base/RecordingPrompt.h"
 #include "comms/ui/Terminal.h"
 #include "support/OnlineWindow.h"
+#include "support/WindowParts.h"
 
 // The terminal's context menu and its clipboard and line entries: paste to
 // a real peer (cut at 65535 characters, whole even behind a full output
@@ -150,5 +151,4 @@ private slots:
 };
 
 QTEST_MAIN(TerminalClipboardTest)
-#include "support/WindowParts.h"
 #include "terminal_clipboard.moc"

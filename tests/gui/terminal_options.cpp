@@ -20,6 +20,7 @@
 #include "base/settings/SettingsStore.h"
 #include "comms/ui/Terminal.h"
 #include "support/RecordingHelp.h"
+#include "support/WindowParts.h"
 #include "terminal/KeyboardSettings.h"
 #include "terminal/ui/FontChooser.h"
 #include "terminal/ui/TermOptionsController.h"
@@ -413,5 +414,4 @@ private slots:
 };
 
 QTEST_MAIN(TerminalOptionsTest)
-#include "support/WindowParts.h"
 #include "terminal_options.moc"

@@ -7,17 +7,17 @@
 
 // A menu entry, menu or tool button of the window by its object name, for
 // tests that go through the window's layout or take the names from a table.
-inline QAction *windowEntry(const QWidget &window, const char *name)
+inline QAction *windowEntry(const QWidget &window, const QString &name)
 {
-    return window.findChild<QAction *>(QString::fromLatin1(name));
+    return window.findChild<QAction *>(name);
 }
 
-inline QMenu *windowMenu(const QWidget &window, const char *name)
+inline QMenu *windowMenu(const QWidget &window, const QString &name)
 {
-    return window.findChild<QMenu *>(QString::fromLatin1(name));
+    return window.findChild<QMenu *>(name);
 }
 
-inline QToolButton *windowButton(const QWidget &window, const char *name)
+inline QToolButton *windowButton(const QWidget &window, const QString &name)
 {
-    return window.findChild<QToolButton *>(QString::fromLatin1(name));
+    return window.findChild<QToolButton *>(name);
 }
