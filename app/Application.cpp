@@ -82,7 +82,7 @@ Application::Application(QObject *parent)
     , phonebook_(QStringLiteral("Phone.Dat"), PhonebookEntry::fields(), PhonebookEntry::keyField())
     , forwarders_(std::make_unique<Forwarders>(*this))
     , iconPicker_(icons_, *forwarders_, log_, &window_)
-    , keyboard_(*window_.terminal(), port_, state_, settings_, log_, window_,
+    , keyboard_(terminalSession_, *window_.terminal(), port_, state_, settings_, log_, window_,
           {[this](const QString &name) { return window_.entry(name); },
               [this](const QString &name) { return window_.menu(name); }})
     , menus_(window_, logging_, port_, launcher_, [this] { return keyboard_.settings(); })
@@ -235,16 +235,11 @@ void Application::wireSession()
     connect(&lights_, &StatusLights::changed, &window_, [this](const StatusLights::State &lit) {
         window_.showLights(lit.dcd, lit.cts, lit.dsr, lit.rxd, lit.txd);
     });
-    Terminal *terminal = window_.terminal();
-    connect(connect_.get(), &ConnectController::received, terminal, &Terminal::receive);
-    connect(
-        terminal, &Terminal::sendBytes, &port_, [this](const QByteArray &bytes) { port_.putBlock(bytes); });
     connect(connect_.get(), &ConnectController::emulationsChosen, this, [this](const QString &key, int term) {
-        Terminal *view = window_.terminal();
-        view->setScrollBack(false);
+        window_.terminal()->setScrollBack(false);
         keyboard_.settings().emulationType = KeyboardSettings::normalisedType(key);
-        view->keyEmu().setEmulation(keyboard_.settings().emulationType);
-        view->termemu().setEmulation(term);
+        terminalSession_.keyEmu().setEmulation(keyboard_.settings().emulationType);
+        terminalSession_.termemu().setEmulation(term);
     });
     connect(connect_.get(), &ConnectController::connectionLost, this, [this] {
         if (termOptions_.options().exitOnDisconnect && !state_.exiting())

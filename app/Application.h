@@ -15,6 +15,7 @@
 #include "comms/modem/Dialer.h"
 #include "comms/modem/Modem.h"
 #include "comms/telephony/TapiLine.h"
+#include "comms/terminal/TerminalSession.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "comms/ui/CallProgressWindow.h"
 #include "comms/ui/DialProgressWindow.h"
@@ -65,6 +66,7 @@ public:
 
     TMainform &window() { return window_; }
     Comport &port() { return port_; }
+    TerminalSession &terminalSession() { return terminalSession_; }
     KeyboardController &keyboard() { return keyboard_; }
     SessionState &state() { return state_; }
     TLog &log() { return log_; }
@@ -185,7 +187,8 @@ private:
     TapiLine tapi_{port_, modem_, programDir_};
     LoggingOptions logging_;
     SessionState state_;
-    TMainform window_;
+    TerminalSession terminalSession_{port_};
+    TMainform window_{terminalSession_};
     DialProgressWindow dialWindow_{&window_};
     CallProgressWindow callWindow_{&window_};
     QtPrompt qtPrompt_;

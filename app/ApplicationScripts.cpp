@@ -42,7 +42,7 @@ void Application::wireScripts()
     connect(&script_, &TScript::closeRequested, &window_, &QWidget::close);
     connect(&keyboard_, &KeyboardController::typed, this, [this](char character) {
         recorder_.typed(character, [this] {
-            const ScreenModel &screen = window_.terminal()->screen();
+            const ScreenModel &screen = terminalSession_.screen();
             return screen.lineText(screen.firstVisibleLine() + screen.cursorRow());
         });
     });

@@ -27,9 +27,11 @@ constexpr qint64 pauseBreakTicks = 9;
 
 } // namespace
 
-KeyboardController::KeyboardController(Terminal &terminal, Comport &port, SessionState &state,
-    SettingsStore &settings, TLog &log, MainView &view, const Menus &menus, QObject *parent)
+KeyboardController::KeyboardController(TerminalSession &session, Terminal &terminal, Comport &port,
+    SessionState &state, SettingsStore &settings, TLog &log, MainView &view, const Menus &menus,
+    QObject *parent)
     : QObject(parent)
+    , session_(session)
     , terminal_(terminal)
     , port_(port)
     , state_(state)
@@ -51,19 +53,19 @@ void KeyboardController::load(const QString &programDir)
     QString error;
     if (!DefaultKeyMap::install(programDir, &error))
         log_.write(error);
-    terminal_.keyEmu().setMapFile(DefaultKeyMap::pathIn(programDir));
+    session_.keyEmu().setMapFile(DefaultKeyMap::pathIn(programDir));
     setEcho(settings_.echo);
     SetKeyEmulator();
 }
 
 void KeyboardController::save()
 {
-    settings_.save(store_, terminal_.keyEmu());
+    settings_.save(store_, session_.keyEmu());
 }
 
 void KeyboardController::SetKeyEmulator()
 {
-    KeyEmulatorSetup::SetKeyEmulator(terminal_.keyEmu(), store_, log_, settings_.emulationType);
+    KeyEmulatorSetup::SetKeyEmulator(session_.keyEmu(), store_, log_, settings_.emulationType);
     showKeypadMode(KeypadMode::isApplication(settings_.emulationType));
 }
 
@@ -76,8 +78,8 @@ bool KeyboardController::typedChar(char character)
         return true;
     if (!translation->showFirst)
         port_.putBlock(translation->bytes);
-    if (terminal_.halfDuplex())
-        terminal_.writeText(translation->bytes);
+    if (session_.halfDuplex())
+        session_.writeText(translation->bytes);
     terminal_.repaintNow();
     if (translation->showFirst)
         port_.putBlock(translation->bytes);
@@ -128,7 +130,7 @@ void KeyboardController::connectMenus()
     };
     for (const char *name : {"LocalEcho1", "PopLocalEcho1"}) {
         menus_.entry(QString::fromLatin1(name))->setCheckable(true);
-        on(name, [this] { setEcho(!terminal_.halfDuplex()); });
+        on(name, [this] { setEcho(!session_.halfDuplex()); });
     }
     auto *keypad = new QActionGroup(this);
     for (const char *name : {"Numeric1", "Application1"}) {
@@ -149,7 +151,7 @@ void KeyboardController::connectMenus()
 
 void KeyboardController::setEcho(bool on)
 {
-    terminal_.setHalfDuplex(on);
+    session_.setHalfDuplex(on);
     settings_.echo = on;
     for (const char *name : {"LocalEcho1", "PopLocalEcho1"})
         menus_.entry(QString::fromLatin1(name))->setChecked(on);
@@ -164,7 +166,7 @@ void KeyboardController::showKeypadMode(bool application)
 // The keypad items change the emulator's type for now; "KeyEmu" keeps the chosen terminal.
 void KeyboardController::Numeric1Click()
 {
-    KeyEmu &emulator = terminal_.keyEmu();
+    KeyEmu &emulator = session_.keyEmu();
     view_.DisplayTerm(emulator.emulation());
     emulator.setEmulation(KeypadMode::numericType(emulator.emulation()));
     KeyEmulatorSetup::reinitialise(emulator, store_, log_);
@@ -173,7 +175,7 @@ void KeyboardController::Numeric1Click()
 
 void KeyboardController::Application1Click()
 {
-    KeyEmu &emulator = terminal_.keyEmu();
+    KeyEmu &emulator = session_.keyEmu();
     emulator.setEmulation(KeypadMode::applicationType(emulator.emulation()));
     KeyEmulatorSetup::reinitialise(emulator, store_, log_);
     showKeypadMode(true);
@@ -181,13 +183,13 @@ void KeyboardController::Application1Click()
 
 void KeyboardController::KeyboardSetup1Click()
 {
-    auto *editor = new KeymapEditor(terminal_.keyEmu().mapFile(), terminal_.window());
+    auto *editor = new KeymapEditor(session_.keyEmu().mapFile(), terminal_.window());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     connect(editor, &KeymapEditor::helpRequested, this,
         [this] { emit helpRequested(HelpService::keymapEditor); });
     connect(editor, &QDialog::finished, this, [this] {
-        terminal_.keyEmu().setEnabled(false);
-        terminal_.keyEmu().setEnabled(true);
+        session_.keyEmu().setEnabled(false);
+        session_.keyEmu().setEnabled(true);
         SetKeyEmulator();
     });
     editor->open();

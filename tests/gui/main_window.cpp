@@ -6,12 +6,17 @@
 #include <QToolButton>
 
 #include "app/Mainform.h"
+#include "comms/line/Comport.h"
+#include "comms/terminal/TerminalSession.h"
 
 // The main window as the user meets it: the tool bar and its menus with
 // every caption, the status bar, the rules for captions and disabled
 // controls, and the close query.
 class MainWindowTest : public QObject {
     Q_OBJECT
+
+    Comport port;
+    TerminalSession session{port};
 
     static QStringList captions(const QMenu *menu)
     {
@@ -62,7 +67,7 @@ private slots:
     {
         QFETCH(QString, menu);
         QFETCH(QStringList, entries);
-        TMainform window;
+        TMainform window(session);
         QVERIFY(window.menu(menu));
         QCOMPARE(captions(window.menu(menu)), entries);
     }
@@ -72,7 +77,7 @@ private slots:
     // is hidden; the checked entries start checked.
     void layout()
     {
-        TMainform window;
+        TMainform window(session);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tarnex 7.0"));
         QCOMPARE(window.button("PhoneBtn")->menu(), window.menu("PhoneMenu"));
         QCOMPARE(window.button("PhoneBtn")->popupMode(), QToolButton::InstantPopup);
@@ -100,7 +105,7 @@ private slots:
     // Doorway mode takes every accelerator off the tool bar and gives it back.
     void captionsForDoorway()
     {
-        TMainform window;
+        TMainform window(session);
         window.Setcaptions(true);
         QStringList texts;
         for (const char *name : {"PhoneBtn", "DirectBtn", "TerminalBtn", "TransferBtn", "ScriptsBtn",
@@ -117,7 +122,7 @@ private slots:
 
     void disableBtns()
     {
-        TMainform window;
+        TMainform window(session);
         window.DisableBtns(false);
         for (const char *name : {"PhoneBtn", "DirectBtn", "TerminalBtn", "ExitBtn", "PrintBtn"})
             QVERIFY2(!window.button(name)->isEnabled(), name);
@@ -130,7 +135,7 @@ private slots:
     // Every close passes the close query.
     void closeQuery()
     {
-        TMainform window;
+        TMainform window(session);
         window.show();
         int asked = 0;
         bool answer = false;
