@@ -58,7 +58,8 @@ Application::Application(const Services &services, QObject *parent)
     , adminLock_(settings_, prompt_, adminDialogs_, log_)
     , sounds_(&soundPlayer_)
     , iconPicker_(icons_, prompt_, log_, &window_)
-    , keyboard_(*window_.terminal(), port_, state_, settings_, log_, window_, window_.actions().keyboard)
+    , keyboard_(terminalSession_, *window_.terminal(), port_, state_, settings_, log_, window_,
+          window_.actions().keyboard)
     , menus_(window_, logging_, port_, launcher_, [this] { return keyboard_.settings(); })
     , termOptions_(window_, window_.actions().termOptions, settings_, log_, help_, keyboard_.settings(),
           fonts_, [this] { return adminLock_.AdminCheck(); })
@@ -235,16 +236,11 @@ void Application::wireSession()
     connect(&lights_, &StatusLights::changed, &window_, [this](const StatusLights::State &lit) {
         window_.showLights(lit.dcd, lit.cts, lit.dsr, lit.rxd, lit.txd);
     });
-    Terminal *terminal = window_.terminal();
-    connect(&connect_, &ConnectController::received, terminal, &Terminal::receive);
-    connect(
-        terminal, &Terminal::sendBytes, &port_, [this](const QByteArray &bytes) { port_.putBlock(bytes); });
     connect(&connect_, &ConnectController::emulationsChosen, this, [this](const QString &key, int term) {
-        Terminal *view = window_.terminal();
-        view->setScrollBack(false);
+        window_.terminal()->setScrollBack(false);
         keyboard_.settings().emulationType = KeyboardSettings::normalisedType(key);
-        view->keyEmu().setEmulation(keyboard_.settings().emulationType);
-        view->termemu().setEmulation(term);
+        terminalSession_.keyEmu().setEmulation(keyboard_.settings().emulationType);
+        terminalSession_.termemu().setEmulation(term);
     });
     connect(&connect_, &ConnectController::connectionLost, this, [this] {
         if (termOptions_.options().exitOnDisconnect && !state_.exiting())

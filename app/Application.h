@@ -11,6 +11,7 @@
 #include "comms/modem/Dialer.h"
 #include "comms/modem/Modem.h"
 #include "comms/telephony/TapiLine.h"
+#include "comms/terminal/TerminalSession.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "comms/ui/CallProgressWindow.h"
 #include "comms/ui/DialProgressWindow.h"
@@ -63,6 +64,7 @@ public:
 
     TMainform &window() { return window_; }
     Comport &port() { return port_; }
+    TerminalSession &terminalSession() { return terminalSession_; }
     KeyboardController &keyboard() { return keyboard_; }
     SessionState &state() { return state_; }
     TLog &log() { return log_; }
@@ -125,7 +127,9 @@ private:
 
     TLog log_;
     QString programDir_;
-    TMainform window_;
+    Comport port_;
+    TerminalSession terminalSession_{port_};
+    TMainform window_{terminalSession_};
     // Each service is the one given, or the Qt one held here.
     std::unique_ptr<UserPrompt> qtPrompt_;
     UserPrompt &prompt_;
@@ -145,7 +149,6 @@ private:
     std::unique_ptr<SoundPlayer> qtSoundPlayer_;
     SoundPlayer &soundPlayer_;
 
-    Comport port_;
     ProtocolEngine engine_;
     Modem modem_{port_};
     Dialer dialer_{modem_};

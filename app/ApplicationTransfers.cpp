@@ -4,7 +4,6 @@
 
 #include "app/PostedMessage.h"
 #include "comms/transfer/bplus/BPlusTrigger.h"
-#include "comms/ui/Terminal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +40,7 @@ void Application::wireTransfers()
 
     window_.setAcceptDrops(true);
     connect(&window_, &TMainform::filesDropped, transfers, &TransferController::filesDropped);
-    connect(window_.terminal(), &Terminal::bPlusStarted, transfers,
+    connect(&terminalSession_, &TerminalSession::bPlusStarted, transfers,
         [transfers](char trigger, const QByteArray &following) {
             transfers->bPlusStarted(BPlus::triggerBytes(trigger) + following);
         });

@@ -21,7 +21,7 @@ QString pick(const QStringList &names, int index)
 QList<StatusLine> statusReport(const Comport &port, Terminal &terminal, const KeyboardSettings &keyboard)
 {
     const SerialSettings &serial = port.serialSettings();
-    const KeyEmu &keys = terminal.keyEmu();
+    const KeyEmu &keys = terminal.session().keyEmu();
     const auto number = [](qint64 value) { return QString::number(value); };
     const auto hardware = [&serial](int bit) { return yesNo(serial.hardwareFlow & bit); };
     return {
@@ -36,7 +36,7 @@ QList<StatusLine> statusReport(const Comport &port, Terminal &terminal, const Ke
         {QStringLiteral("Terminal Emulation"),
             pick({QStringLiteral("None"), QStringLiteral("ANSI"), QStringLiteral("VT52"),
                      QStringLiteral("VT100"), QStringLiteral("ANSIBBS"), QStringLiteral("VT220")},
-                terminal.termemu().emulation())},
+                terminal.session().termemu().emulation())},
         {QStringLiteral("Keyboard Emulation"), keys.emulation()},
         {QStringLiteral("Terminal Rows"), number(terminal.visibleRows())},
         {QStringLiteral("Terminal Columns"), number(terminal.visibleColumns())},

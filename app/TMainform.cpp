@@ -75,12 +75,12 @@ constexpr int panel1Width = 200;
 
 } // namespace
 
-TMainform::TMainform(QWidget *parent)
+TMainform::TMainform(TerminalSession &session, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Mainform"));
     setWindowTitle(Tarnex::applicationTitle());
-    terminal_ = new Terminal(this);
+    terminal_ = new Terminal(session, this);
     terminal_->setObjectName(QStringLiteral("Terminal"));
     setCentralWidget(terminal_);
 
@@ -283,7 +283,7 @@ void TMainform::DisplayTerm(const QString &text)
 {
     constexpr int noticeColour = 11; // bright yellow
     terminal_->setColours(noticeColour, background_);
-    terminal_->writeText(text.toLatin1() + "\n\r");
+    terminal_->session().writeText(text.toLatin1() + "\n\r");
     terminal_->repaintNow();
     terminal_->setColours(foreground_, background_);
 }
@@ -307,12 +307,12 @@ WindowBars TMainform::windowBars() const
 
 void TMainform::setTerminalActive(bool active)
 {
-    terminal_->setActive(active);
+    terminal_->session().setActive(active);
 }
 
 void TMainform::setBPlusDetection(bool on)
 {
-    terminal_->termemu().setBPlusDetection(on);
+    terminal_->session().setBPlusDetection(on);
 }
 
 void TMainform::focusTerminal()

@@ -20,6 +20,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class Terminal;
+class TerminalSession;
 
 // The entries the application answers itself.
 struct WindowActions {
@@ -51,11 +52,11 @@ struct MainActions {
 // The main window: tool bar, terminal and status bar. A view only: it builds
 // the layout and the menus, shows what it is told and turns a click into a
 // call on a controller. Entries whose controllers do not exist yet are
-// present and disabled.
+// present and disabled. Its terminal shows the session it is given.
 class TMainform : public QMainWindow, public MainView, public TerminalWindow {
     Q_OBJECT
 public:
-    explicit TMainform(QWidget *parent = nullptr);
+    explicit TMainform(TerminalSession &session, QWidget *parent = nullptr);
 
     Terminal *terminal() const override { return terminal_; }
     QWidget &widget() override { return *this; }

@@ -27,10 +27,6 @@ ConnectController::ConnectController(SessionParts parts, QObject *parent)
     scriptTimer_.setInterval(scriptDelayMs);
     connect(&scriptTimer_, &QTimer::timeout, this, [this] { startScript(startupScript_); });
     ComportEvents &events = parts_.port.events();
-    handlers_.push_back(events.data.attach(HandlerStage::Window, [this](const QByteArray &, qint64 waiting) {
-        emit received(parts_.port.getBlock(waiting));
-        return false;
-    }));
     handlers_.push_back(events.connected.attach(HandlerStage::Window, [this] {
         connected();
         return false;

@@ -126,8 +126,6 @@ public:
     static constexpr int answerRings = 2;
 
 signals:
-    // Bytes the line delivered, for the terminal.
-    void received(const QByteArray &bytes);
     // A session from an entry asks for these emulations (a keyboard
     // emulation name and a terminal emulation number, 1 to 5).
     void emulationsChosen(const QString &keyEmulation, int terminalEmulation);

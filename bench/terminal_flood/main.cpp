@@ -3,6 +3,8 @@
 // A sender thread writes a mixed stream (text, colour changes, cursor motion, scrolling) to a
 // loopback TCP connection; the terminal receives it on the event loop as the line would deliver it.
 #include "bench/MixedAnsiStream.h"
+#include "comms/line/Comport.h"
+#include "comms/terminal/TerminalSession.h"
 #include "comms/ui/Terminal.h"
 
 #include <QApplication>
@@ -50,8 +52,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const qint64 total = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 100) * 1000 * 1000;
 
-    Terminal terminal;
-    terminal.setActive(true);
+    Comport port;
+    TerminalSession session(port);
+    Terminal terminal(session);
+    session.setActive(true);
     terminal.show();
 
     QTcpServer server;
@@ -66,12 +70,12 @@ int main(int argc, char **argv)
         QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
             const QByteArray bytes = socket->readAll();
             received += bytes.size();
-            terminal.receive(bytes);
+            session.receive(bytes);
         });
         QObject::connect(socket, &QTcpSocket::disconnected, [&, socket] {
             const QByteArray rest = socket->readAll();
             received += rest.size();
-            terminal.receive(rest);
+            session.receive(rest);
             terminal.repaintNow();
             const double seconds = clock.nsecsElapsed() / 1e9;
             std::printf("bytes %lld seconds %.3f MB/s %.1f\n", static_cast<long long>(received), seconds,

@@ -19,8 +19,9 @@ constexpr int frameMs = 16;
 
 } // namespace
 
-Terminal::Terminal(QWidget *parent)
+Terminal::Terminal(TerminalSession &session, QWidget *parent)
     : QWidget(parent)
+    , session_(session)
     , scrollBar_(new QScrollBar(Qt::Vertical, this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -28,7 +29,7 @@ Terminal::Terminal(QWidget *parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
     scrollBar_->hide();
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-        offset_ = emu_.screen().firstVisibleLine() - value;
+        offset_ = screen().firstVisibleLine() - value;
         update();
     });
 
@@ -42,48 +43,18 @@ Terminal::Terminal(QWidget *parent)
     });
     blinkTimer_.start();
 
-    connect(&emu_, &Termemu::changed, this, &Terminal::screenChanged);
-    connect(&emu_, &Termemu::reply, this, [this](const QByteArray &bytes) {
-        if (active_)
-            emit sendBytes(bytes);
-    });
-    connect(&emu_, &Termemu::bPlusDetected, this, [this](char trigger) { bPlusTrigger_ = trigger; });
-    connect(&emu_, &Termemu::keypadModeChanged, &keys_, &KeyEmu::setKeypadApplication);
-    connect(&emu_, &Termemu::cursorKeyModeChanged, &keys_, &KeyEmu::setCursorKeysApplication);
-    connect(&emu_, &Termemu::vt52ModeChanged, &keys_, &KeyEmu::setVt52Mode);
-    connect(&emu_, &Termemu::sizeChanged, this, [this] { updateGeometry(); });
-    connect(&emu_, &Termemu::bell, this, [] { QApplication::beep(); });
+    Termemu &emu = session_.termemu();
+    connect(&emu, &Termemu::changed, this, &Terminal::screenChanged);
+    connect(&emu, &Termemu::sizeChanged, this, [this] { updateGeometry(); });
+    connect(&emu, &Termemu::bell, this, [] { QApplication::beep(); });
 
     setTerminalFont(TerminalFont::initial());
-    lineCount_ = emu_.screen().bufferLineCount();
-}
-
-void Terminal::receive(const QByteArray &bytes)
-{
-    if (!active_)
-        return;
-    QString error;
-    if (!capture_.write(bytes, &error))
-        emit captureError(error);
-    feed(bytes);
-}
-
-void Terminal::writeText(const QByteArray &bytes)
-{
-    feed(bytes);
-}
-
-void Terminal::feed(const QByteArray &bytes)
-{
-    bPlusTrigger_ = 0;
-    const int taken = emu_.feed(bytes);
-    if (taken < bytes.size() && bPlusTrigger_)
-        emit bPlusStarted(bPlusTrigger_, bytes.mid(taken));
+    lineCount_ = screen().bufferLineCount();
 }
 
 void Terminal::screenChanged()
 {
-    ScreenModel &screen = emu_.screen();
+    ScreenModel &screen = session_.screen();
     const int count = screen.bufferLineCount();
     const int scrolled = screen.scrolledOff();
     // Lines that left the top of a full buffer.
@@ -136,7 +107,7 @@ void Terminal::setScrollBack(bool on)
 
 void Terminal::scrollView(int lines)
 {
-    offset_ = qBound(0, offset_ + lines, emu_.screen().firstVisibleLine());
+    offset_ = qBound(0, offset_ + lines, screen().firstVisibleLine());
     updateScrollBar();
     update();
 }
@@ -144,36 +115,27 @@ void Terminal::scrollView(int lines)
 void Terminal::updateScrollBar()
 {
     const QSignalBlocker blocker(scrollBar_);
-    const int top = emu_.screen().firstVisibleLine();
+    const int top = screen().firstVisibleLine();
     scrollBar_->setRange(0, top);
     scrollBar_->setPageStep(pageHeight());
     scrollBar_->setValue(top - offset_);
 }
 
-bool Terminal::setCapture(CaptureFile::Mode mode)
-{
-    QString error;
-    if (capture_.setMode(mode, &error))
-        return true;
-    emit captureError(error);
-    return false;
-}
-
 void Terminal::setColours(int foreground, int background)
 {
-    emu_.setColours(foreground, background);
+    session_.termemu().setColours(foreground, background);
     update();
 }
 
 void Terminal::clearScreen()
 {
-    emu_.clearScreen();
+    session_.termemu().clearScreen();
     selection_.clear();
 }
 
 void Terminal::clearScreenAndBuffer()
 {
-    emu_.clearScreenAndBuffer();
+    session_.termemu().clearScreenAndBuffer();
     selection_.clear();
     offset_ = 0;
 }
@@ -186,7 +148,8 @@ void Terminal::copySelection()
 
 void Terminal::setPageSize(int rows, int columns)
 {
-    emu_.resize(qBound(1, rows, ScreenModel::BufferRows), qBound(1, columns, ScreenModel::MaxColumns));
+    session_.termemu().resize(
+        qBound(1, rows, ScreenModel::BufferRows), qBound(1, columns, ScreenModel::MaxColumns));
     offset_ = 0;
     selection_.clear();
     updateGeometry();
@@ -210,7 +173,7 @@ QSize Terminal::sizeHint() const
 bool Terminal::event(QEvent *event)
 {
     // In doorway mode the window's shortcuts and accelerators do not see the keys.
-    if (event->type() == QEvent::ShortcutOverride && doorway_ && active_) {
+    if (event->type() == QEvent::ShortcutOverride && doorway_ && session_.isActive()) {
         event->accept();
         return true;
     }
@@ -238,7 +201,7 @@ bool Terminal::scrollKey(int key)
         scrollView(-pageHeight());
         return true;
     case Qt::Key_Home:
-        scrollView(emu_.screen().firstVisibleLine());
+        scrollView(screen().firstVisibleLine());
         return true;
     case Qt::Key_End:
         scrollView(-offset_);
@@ -255,11 +218,11 @@ void Terminal::keyPressEvent(QKeyEvent *event)
             event->ignore();
         return;
     }
-    if (!active_) {
+    if (!session_.isActive()) {
         event->ignore();
         return;
     }
-    std::optional<QByteArray> bytes = keys_.translate(event->key(), event->modifiers());
+    std::optional<QByteArray> bytes = session_.keyEmu().translate(event->key(), event->modifiers());
     if (!bytes && doorway_)
         bytes = DoorwayKeys::translate(event->key(), event->modifiers());
     // Outside doorway mode Alt combinations belong to the window's menus.
@@ -278,7 +241,7 @@ void Terminal::keyPressEvent(QKeyEvent *event)
 QByteArray Terminal::typedBytes(const QString &text)
 {
     QByteArray bytes;
-    const bool cp437 = emu_.emulation() == Termemu::AnsiBbs;
+    const bool cp437 = session_.termemu().emulation() == Termemu::AnsiBbs;
     for (const QChar c : text) {
         int byte = -1;
         if (c.unicode() < 0x80) {
@@ -303,16 +266,14 @@ void Terminal::send(const QByteArray &bytes)
 {
     if (offset_ > 0)
         scrollView(-offset_);
-    emit sendBytes(bytes);
-    if (halfDuplex_)
-        feed(bytes);
+    session_.send(bytes);
 }
 
 void Terminal::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const TerminalPainter terminalPainter{
-        emu_.screen(), selection_, font_, cell_, firstVisibleLine(), pageHeight(), blinkOn_, hasFocus()};
+        screen(), selection_, font_, cell_, firstVisibleLine(), pageHeight(), blinkOn_, hasFocus()};
     terminalPainter.paint(painter, event->rect());
 }
 

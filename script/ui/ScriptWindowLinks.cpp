@@ -19,20 +19,21 @@ ScriptWindowLinks::ScriptWindowLinks(
 
 void ScriptWindowLinks::display(const QString &text)
 {
-    terminal_.writeText(text.toLatin1());
+    terminal_.session().writeText(text.toLatin1());
 }
 
 void ScriptWindowLinks::setCapture(bool on)
 {
     if (!on)
-        terminal_.setCapture(CaptureFile::Mode::Off);
+        terminal_.session().setCapture(CaptureFile::Mode::Off);
     else
-        terminal_.setCapture(appendCapture_() ? CaptureFile::Mode::Append : CaptureFile::Mode::Overwrite);
+        terminal_.session().setCapture(
+            appendCapture_() ? CaptureFile::Mode::Append : CaptureFile::Mode::Overwrite);
 }
 
 void ScriptWindowLinks::setCaptureFile(const QString &path)
 {
-    terminal_.setCaptureFile(path);
+    terminal_.session().setCaptureFile(path);
 }
 
 void ScriptWindowLinks::clearWindow()
@@ -47,12 +48,12 @@ void ScriptWindowLinks::clearBuffer()
 
 bool ScriptWindowLinks::isActive() const
 {
-    return terminal_.isActive();
+    return terminal_.session().isActive();
 }
 
 void ScriptWindowLinks::setActive(bool active)
 {
-    terminal_.setActive(active);
+    terminal_.session().setActive(active);
 }
 
 void ScriptWindowLinks::send(const QString &path, std::function<void()> done)

@@ -27,9 +27,11 @@ constexpr qint64 pauseBreakTicks = 9;
 
 } // namespace
 
-KeyboardController::KeyboardController(Terminal &terminal, Comport &port, SessionState &state,
-    SettingsStore &settings, TLog &log, MainView &view, const KeyboardActions &actions, QObject *parent)
+KeyboardController::KeyboardController(TerminalSession &session, Terminal &terminal, Comport &port,
+    SessionState &state, SettingsStore &settings, TLog &log, MainView &view, const KeyboardActions &actions,
+    QObject *parent)
     : QObject(parent)
+    , session_(session)
     , terminal_(terminal)
     , port_(port)
     , state_(state)
@@ -51,19 +53,19 @@ void KeyboardController::load(const QString &programDir)
     QString error;
     if (!DefaultKeyMap::install(programDir, &error))
         log_.write(error);
-    terminal_.keyEmu().setMapFile(DefaultKeyMap::pathIn(programDir));
+    session_.keyEmu().setMapFile(DefaultKeyMap::pathIn(programDir));
     setEcho(settings_.echo);
     SetKeyEmulator();
 }
 
 void KeyboardController::save()
 {
-    settings_.save(store_, terminal_.keyEmu());
+    settings_.save(store_, session_.keyEmu());
 }
 
 void KeyboardController::SetKeyEmulator()
 {
-    KeyEmulatorSetup::SetKeyEmulator(terminal_.keyEmu(), store_, log_, settings_.emulationType);
+    KeyEmulatorSetup::SetKeyEmulator(session_.keyEmu(), store_, log_, settings_.emulationType);
     showKeypadMode(KeypadMode::isApplication(settings_.emulationType));
 }
 
@@ -76,8 +78,8 @@ bool KeyboardController::typedChar(char character)
         return true;
     if (!translation->showFirst)
         port_.putBlock(translation->bytes);
-    if (terminal_.halfDuplex())
-        terminal_.writeText(translation->bytes);
+    if (session_.halfDuplex())
+        session_.writeText(translation->bytes);
     terminal_.repaintNow();
     if (translation->showFirst)
         port_.putBlock(translation->bytes);
@@ -127,7 +129,7 @@ void KeyboardController::connectMenus()
     };
     for (QAction *echo : {actions_.localEcho, actions_.popLocalEcho}) {
         echo->setCheckable(true);
-        on(echo, [this] { setEcho(!terminal_.halfDuplex()); });
+        on(echo, [this] { setEcho(!session_.halfDuplex()); });
     }
     auto *keypad = new QActionGroup(this);
     for (QAction *action : {actions_.numeric, actions_.application}) {
@@ -146,7 +148,7 @@ void KeyboardController::connectMenus()
 
 void KeyboardController::setEcho(bool on)
 {
-    terminal_.setHalfDuplex(on);
+    session_.setHalfDuplex(on);
     settings_.echo = on;
     for (QAction *echo : {actions_.localEcho, actions_.popLocalEcho})
         echo->setChecked(on);
@@ -161,7 +163,7 @@ void KeyboardController::showKeypadMode(bool application)
 // The keypad items change the emulator's type for now; "KeyEmu" keeps the chosen terminal.
 void KeyboardController::Numeric1Click()
 {
-    KeyEmu &emulator = terminal_.keyEmu();
+    KeyEmu &emulator = session_.keyEmu();
     view_.DisplayTerm(emulator.emulation());
     emulator.setEmulation(KeypadMode::numericType(emulator.emulation()));
     KeyEmulatorSetup::reinitialise(emulator, store_, log_);
@@ -170,7 +172,7 @@ void KeyboardController::Numeric1Click()
 
 void KeyboardController::Application1Click()
 {
-    KeyEmu &emulator = terminal_.keyEmu();
+    KeyEmu &emulator = session_.keyEmu();
     emulator.setEmulation(KeypadMode::applicationType(emulator.emulation()));
     KeyEmulatorSetup::reinitialise(emulator, store_, log_);
     showKeypadMode(true);
@@ -178,13 +180,13 @@ void KeyboardController::Application1Click()
 
 void KeyboardController::KeyboardSetup1Click()
 {
-    auto *editor = new KeymapEditor(terminal_.keyEmu().mapFile(), terminal_.window());
+    auto *editor = new KeymapEditor(session_.keyEmu().mapFile(), terminal_.window());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     connect(editor, &KeymapEditor::helpRequested, this,
         [this] { emit helpRequested(HelpService::keymapEditor); });
     connect(editor, &QDialog::finished, this, [this] {
-        terminal_.keyEmu().setEnabled(false);
-        terminal_.keyEmu().setEnabled(true);
+        session_.keyEmu().setEnabled(false);
+        session_.keyEmu().setEnabled(true);
         SetKeyEmulator();
     });
     editor->open();

@@ -14,6 +14,7 @@ class SessionState;
 class SettingsStore;
 class TLog;
 class Terminal;
+class TerminalSession;
 
 // Everything between a key press in the main window and the port: the
 // keyboard emulator's set-up, carriage-return translation, local echo,
@@ -24,8 +25,10 @@ class KeyboardController : public QObject {
 public:
     static constexpr qsizetype pasteLimit = 65535;
 
-    KeyboardController(Terminal &terminal, Comport &port, SessionState &state, SettingsStore &settings,
-        TLog &log, MainView &view, const KeyboardActions &actions, QObject *parent = nullptr);
+    // The session's keyboard emulator and local echo; the terminal shows the session.
+    KeyboardController(TerminalSession &session, Terminal &terminal, Comport &port, SessionState &state,
+        SettingsStore &settings, TLog &log, MainView &view, const KeyboardActions &actions,
+        QObject *parent = nullptr);
 
     // At start-up, once the terminal options are applied: the keyboard
     // options, the key map in programDir (the shipped one when there is
@@ -64,6 +67,7 @@ private:
     void updatePaste();
     void popUpMenu(Qt::MouseButton button, const QPoint &position);
 
+    TerminalSession &session_;
     Terminal &terminal_;
     Comport &port_;
     SessionState &state_;

@@ -38,7 +38,7 @@ void takeFont(TermOptions &options, const QFont &font)
 void applyTermOptions(const TermOptions &options, Terminal &terminal)
 {
     terminal.setTerminalFont(termOptionsFont(options));
-    terminal.termemu().setEmulation(options.termEmu);
+    terminal.session().termemu().setEmulation(options.termEmu);
     terminal.setDoorway(options.doorway);
     terminal.setPageSize(options.rows, options.columns);
 }
@@ -46,7 +46,7 @@ void applyTermOptions(const TermOptions &options, Terminal &terminal)
 void takeTerminalState(TermOptions &options, const Terminal &terminal)
 {
     takeSize(options, terminal.terminalFont());
-    options.termEmu = terminal.termemu().emulation();
+    options.termEmu = terminal.session().termemu().emulation();
     options.doorway = terminal.doorway();
     options.rows = terminal.visibleRows();
     options.columns = terminal.visibleColumns();

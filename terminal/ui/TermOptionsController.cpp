@@ -131,10 +131,10 @@ void TermOptionsController::Terminaloptions1Click()
     values.ignoreBackground = options_.ignoreBackground;
     values.rows = options_.rows;
     values.columns = options_.columns;
-    values.termEmu = terminal.termemu().emulation();
+    values.termEmu = terminal.session().termemu().emulation();
     values.keyEmu = keyboard_.emulationType;
-    values.processExtended = terminal.keyEmu().processExtended();
-    values.processAll = terminal.keyEmu().processAll();
+    values.processExtended = terminal.session().keyEmu().processExtended();
+    values.processAll = terminal.session().keyEmu().processAll();
     values.mapF = keyboard_.mapF;
     values.addLf = keyboard_.addLf;
     values.addCr = keyboard_.addCr;
@@ -153,13 +153,14 @@ void TermOptionsController::connectImmediateControls(TTermForm &form)
 {
     Terminal &terminal = *window_.terminal();
     connect(&form, &TTermForm::terminalEmulationChosen, this,
-        [&terminal](int type) { terminal.termemu().setEmulation(type); });
+        [&terminal](int type) { terminal.session().termemu().setEmulation(type); });
     connect(&form, &TTermForm::keyboardEmulationChosen, this, [this, &terminal](const QString &type) {
         keyboard_.emulationType = type;
-        terminal.keyEmu().setEmulation(type);
+        terminal.session().keyEmu().setEmulation(type);
     });
-    connect(&form, &TTermForm::processExtendedChanged, &terminal.keyEmu(), &KeyEmu::setProcessExtended);
-    connect(&form, &TTermForm::processAllChanged, &terminal.keyEmu(), &KeyEmu::setProcessAll);
+    connect(
+        &form, &TTermForm::processExtendedChanged, &terminal.session().keyEmu(), &KeyEmu::setProcessExtended);
+    connect(&form, &TTermForm::processAllChanged, &terminal.session().keyEmu(), &KeyEmu::setProcessAll);
     connect(&form, &TTermForm::crLfChanged, this, [this](bool on) { keyboard_.addLf = on; });
     connect(&form, &TTermForm::lfCrChanged, this, [this](bool on) { keyboard_.addCr = on; });
     connect(&form, &TTermForm::confirmHangupChanged, this, [this](bool on) { options_.confirmHangup = on; });
@@ -195,6 +196,6 @@ void TermOptionsController::acceptForm(const TTermForm &form)
     // Without an accelerator in doorway mode, so Alt+S goes to the other side.
     actions_.scriptsButton->setText(values.doorway ? QStringLiteral("Scripts") : QStringLiteral("&Scripts"));
     keyboard_.mapF = values.mapF;
-    settings_.write(Setting::AllKeys, terminal.keyEmu().processAll());
-    settings_.write(Setting::Extended, terminal.keyEmu().processExtended());
+    settings_.write(Setting::AllKeys, terminal.session().keyEmu().processAll());
+    settings_.write(Setting::Extended, terminal.session().keyEmu().processExtended());
 }

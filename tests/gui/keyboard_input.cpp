@@ -102,7 +102,7 @@ private slots:
                 lines << line.trimmed();
         }
         QCOMPARE(lines, expected);
-        const KeyEmu &emulator = application.window().terminal()->keyEmu();
+        const KeyEmu &emulator = application.terminalSession().keyEmu();
         QVERIFY(emulator.isEnabled());
         QCOMPARE(emulator.emulation(), type);
         QCOMPARE(emulator.processExtended(), extended);
@@ -119,7 +119,7 @@ private slots:
         application.keyboard().load(ProgramDir::resolve());
         TMainform &window = application.window();
         window.show();
-        KeyEmu &emulator = window.terminal()->keyEmu();
+        KeyEmu &emulator = application.terminalSession().keyEmu();
         emulator.setEnabled(false);
         emulator.setProcessExtended(false);
         emulator.setEmulation(QStringLiteral("VT52"));
@@ -206,21 +206,21 @@ private slots:
             TMainform &window = application.window();
             QAction *setup = window.actions().keyboard.localEcho;
             QAction *popUp = window.actions().keyboard.popLocalEcho;
-            QVERIFY(window.terminal()->halfDuplex());
+            QVERIFY(application.terminalSession().halfDuplex());
             QVERIFY(setup->isChecked() && popUp->isChecked());
             for (QAction *entry : {setup, popUp, popUp}) {
-                const bool before = window.terminal()->halfDuplex();
+                const bool before = application.terminalSession().halfDuplex();
                 entry->trigger();
-                QCOMPARE(window.terminal()->halfDuplex(), !before);
+                QCOMPARE(application.terminalSession().halfDuplex(), !before);
                 QCOMPARE(setup->isChecked(), !before);
                 QCOMPARE(popUp->isChecked(), !before);
             }
-            QVERIFY(!window.terminal()->halfDuplex());
+            QVERIFY(!application.terminalSession().halfDuplex());
             QVERIFY(window.close());
         }
         Application next;
         QVERIFY(!next.settings().read(Setting::Echo));
-        QVERIFY(!next.window().terminal()->halfDuplex());
+        QVERIFY(!next.terminalSession().halfDuplex());
     }
 
     // The keypad entries switch between a terminal's numeric and application
@@ -265,10 +265,10 @@ private slots:
         (entry == QLatin1String("Numeric1") ? applicationKeypad : numeric)->setChecked(true);
         Terminal *terminal = window.terminal();
         const int row = terminal->screen().cursorRow();
-        const QString before = terminal->keyEmu().emulation();
+        const QString before = application.terminalSession().keyEmu().emulation();
 
         windowEntry(window, entry)->trigger();
-        QCOMPARE(terminal->keyEmu().emulation(), type);
+        QCOMPARE(application.terminalSession().keyEmu().emulation(), type);
         QCOMPARE(numeric->isChecked(), entry == QLatin1String("Numeric1"));
         QCOMPARE(applicationKeypad->isChecked(), entry == QLatin1String("Application1"));
         // Numeric first shows the type it switches from.

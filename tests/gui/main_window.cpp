@@ -6,6 +6,8 @@
 #include <QToolButton>
 
 #include "app/TMainform.h"
+#include "comms/line/Comport.h"
+#include "comms/terminal/TerminalSession.h"
 #include "support/WindowParts.h"
 
 // The main window as the user meets it: the tool bar and its menus with
@@ -13,6 +15,9 @@
 // controls, and the close query.
 class MainWindowTest : public QObject {
     Q_OBJECT
+
+    Comport port;
+    TerminalSession session{port};
 
     static QStringList captions(const QMenu *menu)
     {
@@ -63,7 +68,7 @@ private slots:
     {
         QFETCH(QString, menu);
         QFETCH(QStringList, entries);
-        TMainform window;
+        TMainform window(session);
         QVERIFY(windowMenu(window, menu));
         QCOMPARE(captions(windowMenu(window, menu)), entries);
     }
@@ -73,7 +78,7 @@ private slots:
     // is hidden; the checked entries start checked.
     void layout()
     {
-        TMainform window;
+        TMainform window(session);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tarnex 7.0"));
         QCOMPARE(windowButton(window, "PhoneBtn")->menu(), windowMenu(window, "PhoneMenu"));
         QCOMPARE(windowButton(window, "PhoneBtn")->popupMode(), QToolButton::InstantPopup);
@@ -101,7 +106,7 @@ private slots:
     // Doorway mode takes every accelerator off the tool bar and gives it back.
     void captionsForDoorway()
     {
-        TMainform window;
+        TMainform window(session);
         window.Setcaptions(true);
         QStringList texts;
         for (const char *name : {"PhoneBtn", "DirectBtn", "TerminalBtn", "TransferBtn", "ScriptsBtn",
@@ -118,7 +123,7 @@ private slots:
 
     void disableBtns()
     {
-        TMainform window;
+        TMainform window(session);
         window.DisableBtns(false);
         for (const char *name : {"PhoneBtn", "DirectBtn", "TerminalBtn", "ExitBtn", "PrintBtn"})
             QVERIFY2(!windowButton(window, name)->isEnabled(), name);
@@ -131,7 +136,7 @@ private slots:
     // Every close passes the close query.
     void closeQuery()
     {
-        TMainform window;
+        TMainform window(session);
         window.show();
         int asked = 0;
         bool answer = false;

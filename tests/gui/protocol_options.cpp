@@ -12,6 +12,8 @@
 #include "base/RecordingPrompt.h"
 #include "base/TLog.h"
 #include "base/settings/SettingsStore.h"
+#include "comms/line/Comport.h"
+#include "comms/terminal/TerminalSession.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "extras/AdminLock.h"
 #include "sessions/SessionState.h"
@@ -76,6 +78,8 @@ class ProtocolOptionsDialogTest : public QObject {
     RecordingHelp help;
     ScriptedAdminDialogs admin;
     std::unique_ptr<SettingsStore> store;
+    Comport port;
+    TerminalSession session{port};
     std::unique_ptr<TMainform> window;
     ProtocolEngine engine;
     SessionState state;
@@ -117,7 +121,7 @@ private slots:
         store->setRoot(SettingsStore::Root::Machine);
         QFile::remove(store->filePath());
         store->setRoot(SettingsStore::Root::User);
-        window = std::make_unique<TMainform>();
+        window = std::make_unique<TMainform>(session);
         engine.setOptions(ProtocolOptions());
         state.setCurrentEntry(PhonebookEntry::newEntry(), QStringLiteral("BBS"));
         lock = std::make_unique<AdminLock>(*store, prompt, admin, *log);

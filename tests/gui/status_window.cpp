@@ -39,11 +39,11 @@ private slots:
         port.setBufferFull(12000);
         port.setBufferResume(3000);
         Terminal *terminal = application.window().terminal();
-        terminal->termemu().setEmulation(5);
+        application.terminalSession().termemu().setEmulation(5);
         terminal->setPageSize(30, 100);
         terminal->setDoorway(true);
-        terminal->keyEmu().setEmulation(QStringLiteral("VT100A"));
-        terminal->keyEmu().setProcessAll(true);
+        application.terminalSession().keyEmu().setEmulation(QStringLiteral("VT100A"));
+        application.terminalSession().keyEmu().setProcessAll(true);
         application.keyboard().settings().mapF = false;
         application.keyboard().settings().addLf = true;
 
@@ -99,8 +99,9 @@ private slots:
         QFETCH(QString, parity);
         Comport port;
         port.setParity(number);
-        Terminal terminal;
-        terminal.termemu().setEmulation(number);
+        TerminalSession session(port);
+        Terminal terminal(session);
+        session.termemu().setEmulation(number);
         const QList<StatusLine> lines = statusReport(port, terminal, KeyboardSettings());
         QVERIFY(lines.contains(StatusLine{QStringLiteral("Terminal Emulation"), emulation}));
         QVERIFY(lines.contains(StatusLine{QStringLiteral("Parity"), parity}));

@@ -111,7 +111,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Terminal *terminal = window.terminal();
-        terminal->writeText("hello there\r\n");
+        application.terminalSession().writeText("hello there\r\n");
         QTest::mousePress(terminal, Qt::LeftButton, {}, QPoint(1, 1));
         QTest::mouseMove(terminal, QPoint(terminal->charWidth() * 5 - 1, terminal->charHeight() / 2));
         QTest::mouseRelease(

@@ -86,6 +86,8 @@ class TerminalOptionsTest : public QObject {
     std::unique_ptr<TLog> log;
     RecordingPrompt prompt;
     std::unique_ptr<SettingsStore> store;
+    Comport port;
+    std::unique_ptr<TerminalSession> session;
     std::unique_ptr<TMainform> window;
     RecordingHelp help;
     KeyboardSettings keyboard;
@@ -121,7 +123,8 @@ private slots:
         store = std::make_unique<SettingsStore>(
             SettingsFolders::fromEnvironment(), *log, [this](const QString &text) { prompt.warning(text); });
         QFile::remove(store->filePath());
-        window = std::make_unique<TMainform>();
+        session = std::make_unique<TerminalSession>(port);
+        window = std::make_unique<TMainform>(*session);
         help.shown.clear();
         keyboard = KeyboardSettings();
         fonts = ScriptedFonts();
@@ -137,6 +140,7 @@ private slots:
     {
         controller.reset();
         window.reset();
+        session.reset();
     }
 
     // The stored options reach the terminal, and the window then holds the whole grid.
@@ -149,7 +153,7 @@ private slots:
         store->write(Setting::Doorway, true);
         start();
         QCOMPARE(QFontInfo(terminal().terminalFont()).pixelSize(), 16);
-        QCOMPARE(terminal().termemu().emulation(), 3);
+        QCOMPARE(session->termemu().emulation(), 3);
         QCOMPARE(terminal().pageHeight(), 30);
         QCOMPARE(terminal().columns(), 100);
         QVERIFY(terminal().doorway());
@@ -179,7 +183,7 @@ private slots:
                 terminalWindowSize(QSize(shown->charWidth(), shown->charHeight()), 80, 25,
                     application.window().windowBars()));
             shown->setPageSize(40, 100);
-            shown->termemu().setEmulation(4);
+            application.terminalSession().termemu().setEmulation(4);
             application.closeWithoutAsking();
         }
         QCOMPARE(store->read(Setting::Rows), 40);
@@ -196,7 +200,7 @@ private slots:
         store->write(Setting::BColor, 4);
         start();
         window->DisplayTerm(QStringLiteral("Hi"));
-        terminal().writeText("x");
+        session->writeText("x");
         const ScreenModel &screen = terminal().screen();
         for (int column : {0, 1}) {
             QCOMPARE(screen.cell(0, column).fg, 11);
@@ -251,7 +255,7 @@ private slots:
         start();
         keyboard.emulationType = QStringLiteral("VT100A");
         keyboard.addCr = true;
-        terminal().keyEmu().setProcessExtended(true);
+        session->keyEmu().setProcessExtended(true);
         openDialog([this](QWidget *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Terminal Settings"));
             QVERIFY(item(dialog, "foreground", "Yellow")->isChecked());
@@ -294,10 +298,10 @@ private slots:
             spin(dialog, "rows")->setValue(40);
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        QCOMPARE(terminal().termemu().emulation(), 2);
+        QCOMPARE(session->termemu().emulation(), 2);
         QCOMPARE(keyboard.emulationType, QStringLiteral("VT220N"));
-        QCOMPARE(terminal().keyEmu().emulation(), QStringLiteral("VT220N"));
-        QVERIFY(terminal().keyEmu().processAll());
+        QCOMPARE(session->keyEmu().emulation(), QStringLiteral("VT220N"));
+        QVERIFY(session->keyEmu().processAll());
         QVERIFY(keyboard.addLf);
         QVERIFY(!controller->options().confirmHangup);
         QVERIFY(controller->options().exitOnDisconnect);
@@ -336,7 +340,7 @@ private slots:
         QCOMPARE(window->frameGeometry().size(), fittedSize());
         terminal().clearScreen();
         window->DisplayTerm(QString());
-        terminal().writeText("x");
+        session->writeText("x");
         QCOMPARE(terminal().screen().cell(1, 0).fg, 11);
         QCOMPARE(terminal().screen().cell(1, 0).bg, 4);
         controller->SaveTermFont();

@@ -1,6 +1,7 @@
 #include "comms/keyboard/DefaultKeyMap.h"
 #include "comms/ui/Terminal.h"
 #include "comms/ui/TerminalPalette.h"
+#include "support/PtyLine.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -12,18 +13,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A terminal in a window, with what it sends collected.
+// A terminal in a window over a session on an open line, with what it sends collected.
 struct Fixture {
+    PtyLine line;
+    TerminalSession session{line.port};
     QMainWindow window;
-    Terminal *terminal = new Terminal;
+    Terminal *terminal = new Terminal(session);
     QByteArray sent;
 
     Fixture()
     {
+        QVERIFY(line.start());
         window.setCentralWidget(terminal);
-        QObject::connect(
-            terminal, &Terminal::sendBytes, terminal, [this](const QByteArray &b) { sent += b; });
-        terminal->setActive(true);
+        QObject::connect(&line.port, &Comport::sent, terminal, [this](const QByteArray &b) { sent += b; });
+        session.setActive(true);
         window.show();
         window.activateWindow();
         terminal->setFocus();
@@ -48,9 +51,9 @@ private slots:
     {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.terminal->receive(QByteArray(600, '\n') + "\x1b[H"); // a full buffer, cursor home
-        f.terminal->receive("hello world   \r\nsecond line\r\n");
-        f.terminal->receive(QByteArray(80, 'x') + "wrapped");
+        f.session.receive(QByteArray(600, '\n') + "\x1b[H"); // a full buffer, cursor home
+        f.session.receive("hello world   \r\nsecond line\r\n");
+        f.session.receive(QByteArray(80, 'x') + "wrapped");
 
         QTest::mousePress(f.terminal, Qt::LeftButton, {}, f.cellEdge(0, 6));
         QTest::mouseMove(f.terminal, f.cellEdge(1, 6));
@@ -68,7 +71,7 @@ private slots:
         // The selection follows its text when the page scrolls.
         QTest::mousePress(f.terminal, Qt::LeftButton, {}, f.cellEdge(1, 0));
         QTest::mouseRelease(f.terminal, Qt::LeftButton, {}, f.cellEdge(1, 6));
-        f.terminal->receive(QByteArray(30, '\n'));
+        f.session.receive(QByteArray(30, '\n'));
         QCOMPARE(f.terminal->selectedText(), QStringLiteral("second"));
     }
 
@@ -76,7 +79,7 @@ private slots:
     {
         Fixture f;
         for (int i = 0; i < 100; ++i)
-            f.terminal->receive(QByteArray::number(i) + "\r\n");
+            f.session.receive(QByteArray::number(i) + "\r\n");
         const int live = f.terminal->firstVisibleLine();
         QCOMPARE(f.terminal->lineText(live), QStringLiteral("77"));
 
@@ -87,7 +90,7 @@ private slots:
         QCOMPARE(f.sent, QByteArray()); // keys scroll, nothing is sent
 
         // New lines do not move what is being looked at.
-        f.terminal->receive("more\r\nmore\r\n");
+        f.session.receive("more\r\nmore\r\n");
         QCOMPARE(f.terminal->lineText(f.terminal->firstVisibleLine()), QStringLiteral("53"));
         QTest::keyClick(f.terminal, Qt::Key_Home);
         QCOMPARE(f.terminal->firstVisibleLine(), 0);
@@ -105,24 +108,24 @@ private slots:
         QVERIFY(TestFiles::write(path, "old\n"));
 
         Fixture f;
-        QSignalSpy errors(f.terminal, &Terminal::captureError);
+        QSignalSpy errors(&f.session, &TerminalSession::captureError);
         const QByteArray stream("\x1b[1;31mred\x1b[0m\r\n\x00\xff", 15);
-        f.terminal->setCaptureFile(path);
-        QVERIFY(f.terminal->setCapture(CaptureFile::Append));
-        f.terminal->receive(stream);
-        f.terminal->writeText("local notice\r\n"); // not received: not captured
+        f.session.setCaptureFile(path);
+        QVERIFY(f.session.setCapture(CaptureFile::Append));
+        f.session.receive(stream);
+        f.session.writeText("local notice\r\n"); // not received: not captured
         QCOMPARE(TestFiles::read(path), QByteArray("old\n") + stream);
 
-        QVERIFY(f.terminal->setCapture(CaptureFile::Overwrite));
-        f.terminal->receive(stream);
+        QVERIFY(f.session.setCapture(CaptureFile::Overwrite));
+        f.session.receive(stream);
         QCOMPARE(TestFiles::read(path), stream);
-        QVERIFY(f.terminal->setCapture(CaptureFile::Off));
-        f.terminal->receive("after");
+        QVERIFY(f.session.setCapture(CaptureFile::Off));
+        f.session.receive("after");
         QCOMPARE(TestFiles::read(path), stream);
 
-        f.terminal->setCaptureFile(dir.filePath(QStringLiteral("missing/x.cap")));
-        QVERIFY(!f.terminal->setCapture(CaptureFile::Overwrite));
-        QCOMPARE(f.terminal->captureMode(), CaptureFile::Off);
+        f.session.setCaptureFile(dir.filePath(QStringLiteral("missing/x.cap")));
+        QVERIFY(!f.session.setCapture(CaptureFile::Overwrite));
+        QCOMPARE(f.session.captureMode(), CaptureFile::Off);
         QCOMPARE(errors.count(), 1);
         QVERIFY(errors[0][0].toString().contains(QStringLiteral("missing/x.cap")));
     }
@@ -158,21 +161,21 @@ private slots:
         QString error;
         QVERIFY(DefaultKeyMap::install(dir.path(), &error));
         Fixture f;
-        KeyEmu &keys = f.terminal->keyEmu();
+        KeyEmu &keys = f.session.keyEmu();
         keys.setMapFile(DefaultKeyMap::pathIn(dir.path()));
         keys.setEmulation(QStringLiteral("VT100N"));
         keys.setProcessExtended(true);
         keys.setEnabled(true);
-        f.terminal->termemu().setEmulation(Termemu::Vt100);
+        f.session.termemu().setEmulation(Termemu::Vt100);
 
         QTest::keyClick(f.terminal, Qt::Key_Up);
-        f.terminal->receive("\x1b[?1h");
+        f.session.receive("\x1b[?1h");
         QTest::keyClick(f.terminal, Qt::Key_Up);
-        f.terminal->receive("\x1b[?1l");
+        f.session.receive("\x1b[?1l");
         QTest::keyClick(f.terminal, Qt::Key_Up);
-        f.terminal->receive("\x1b[?2l"); // VT52 mode
+        f.session.receive("\x1b[?2l"); // VT52 mode
         QTest::keyClick(f.terminal, Qt::Key_Up);
-        f.terminal->receive("\x1b<");
+        f.session.receive("\x1b<");
         QTest::keyClick(f.terminal, Qt::Key_Up);
         QCOMPARE(f.sent,
             QByteArray("\x1b[A\x1bOA\x1b[A\x1b"
@@ -182,19 +185,19 @@ private slots:
     void inactiveTerminalNeitherShowsNorSends()
     {
         Fixture f;
-        f.terminal->setActive(false);
-        QSignalSpy bPlus(f.terminal, &Terminal::bPlusStarted);
-        f.terminal->receive("hidden");
+        f.session.setActive(false);
+        QSignalSpy bPlus(&f.session, &TerminalSession::bPlusStarted);
+        f.session.receive("hidden");
         QTest::keyClick(f.terminal, Qt::Key_A);
-        f.terminal->receive("\x1b[c"); // a query would be answered if it were processed
+        f.session.receive("\x1b[c"); // a query would be answered if it were processed
         QCOMPARE(f.sent, QByteArray());
         QCOMPARE(f.terminal->lineText(f.terminal->firstVisibleLine()), QString());
 
-        f.terminal->writeText("notice");
+        f.session.writeText("notice");
         QCOMPARE(f.terminal->lineText(f.terminal->firstVisibleLine()), QStringLiteral("notice"));
 
-        f.terminal->setActive(true);
-        f.terminal->setHalfDuplex(true);
+        f.session.setActive(true);
+        f.session.setHalfDuplex(true);
         QTest::keyClicks(f.terminal, QStringLiteral("ab"));
         QCOMPARE(f.sent, QByteArray("ab"));
         QCOMPARE(f.terminal->lineText(f.terminal->firstVisibleLine()), QStringLiteral("noticeab"));
@@ -205,7 +208,7 @@ private slots:
         Fixture f;
         QSignalSpy moves(f.terminal, &Terminal::cursorMoved);
         for (int row = 1; row <= 20; ++row)
-            f.terminal->receive("\x1b[" + QByteArray::number(row) + ";10H");
+            f.session.receive("\x1b[" + QByteArray::number(row) + ";10H");
         QTRY_COMPARE_WITH_TIMEOUT(moves.count(), 1, 10000);
         QCOMPARE(moves[0], (QVariantList{20, 10}));
     }
@@ -225,7 +228,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.terminal->setColours(15, 4);
         f.terminal->clearScreen();
-        f.terminal->receive("\x1b[?25l\x1b[41m  \x1b[0m  \x1b[7m  ");
+        f.session.receive("\x1b[?25l\x1b[41m  \x1b[0m  \x1b[7m  ");
         f.terminal->repaintNow();
         const QImage image = f.terminal->grab().toImage();
         QCOMPARE(image.pixelColor(f.cellCentre(0, 0)), TerminalPalette::colour(1));

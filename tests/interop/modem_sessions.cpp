@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/LinePeers.h"
+#include "support/LineReader.h"
 #include "support/ModemFixture.h"
 #include "support/SessionRig.h"
 #include "support/TestFiles.h"
@@ -23,12 +24,8 @@ struct ModemRig : SessionRig {
         QObject::connect(&connect, &ConnectController::dialNextRequested, &connect,
             &ConnectController::DialNext, Qt::QueuedConnection);
     }
-    QByteArray received;
-    void record()
-    {
-        QObject::connect(&connect, &ConnectController::received, &connect,
-            [this](const QByteArray &bytes) { received += bytes; });
-    }
+    std::optional<LineReader> reader;
+    void record() { reader.emplace(port); }
     void dial(const QString &name)
     {
         state.setCurrentEntry(PhonebookEntry(phonebook.read(name)), name);
@@ -82,7 +79,7 @@ private slots:
         QVERIFY(rig.state.online());
         QVERIFY(!PhonebookEntry(rig.phonebook.read(QStringLiteral("Board"))).get(PhoneField::Last).isEmpty());
         host.peer->write("Welcome to the board\r\n");
-        QTRY_VERIFY_WITH_TIMEOUT(rig.received.contains("Welcome to the board"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.reader->got.contains("Welcome to the board"), 20000);
         rig.port.putString(QStringLiteral("hello"));
         QTRY_VERIFY_WITH_TIMEOUT(host.got.contains("hello"), 20000);
         const QString log = rig.logText();
@@ -122,13 +119,14 @@ private slots:
         refuseTelnetUntilAnswered(
             [&](int ms) {
                 QTest::qWait(ms);
-                return rig.received.contains("Welcome to the modem board");
+                return rig.reader->got.contains("Welcome to the modem board");
             },
-            [&] { return rig.received; }, [&](const QByteArray &bytes) { rig.port.putBlock(bytes); });
-        QVERIFY2(rig.received.contains("Welcome to the modem board"), rig.received.toHex(' ').constData());
+            [&] { return rig.reader->got; }, [&](const QByteArray &bytes) { rig.port.putBlock(bytes); });
+        QVERIFY2(
+            rig.reader->got.contains("Welcome to the modem board"), rig.reader->got.toHex(' ').constData());
         rig.port.putString(QStringLiteral("ping through the modem\r"));
         // Nothing echoes on the modem line: what comes back is the far end's.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.received.contains("ping through the modem"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.reader->got.contains("ping through the modem"), 20000);
     }
 
     // BUSY on the first attempt, connected on the second after the wait.
@@ -210,7 +208,7 @@ private slots:
         rig.addModemEntry(QStringLiteral("Line"), QStringLiteral("5"), QString());
         rig.dial(QStringLiteral("Line"));
         QVERIFY(rig.state.online());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.received.contains("OK"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.reader->got.contains("OK"), 20000);
         QVERIFY(dialled(fixture).isEmpty());
         rig.port.putString(QStringLiteral("ATI\r"));
         QTRY_VERIFY_WITH_TIMEOUT(fixture.log().contains("ATI"), 20000);
@@ -234,14 +232,14 @@ private slots:
         QVERIFY(rig.view.notices.contains(QStringLiteral("Waiting for call\r\n")));
         QVERIFY(rig.state.online());
         // A call before the modem has taken its init string would be reset by it.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.received.contains("OK"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.reader->got.contains("OK"), 20000);
 
         QTcpSocket caller;
         caller.connectToHost(QHostAddress::LocalHost, fixture.listenPort());
         QTRY_VERIFY_WITH_TIMEOUT(rig.logText().contains(QLatin1String("Modem is connected")), 20000);
-        QCOMPARE(rig.received.count("RING"), 2);
+        QCOMPARE(rig.reader->got.count("RING"), 2);
         caller.write("caller here\r\n");
-        QTRY_VERIFY_WITH_TIMEOUT(rig.received.contains("caller here"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.reader->got.contains("caller here"), 20000);
 
         caller.disconnectFromHost();
         QTRY_COMPARE_WITH_TIMEOUT(rig.view.linePanel, QStringLiteral("Lost Carrier"), 20000);

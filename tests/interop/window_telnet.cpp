@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Tarnex 7.0  Board"));
         QCOMPARE(application.state().connectionKind(), ConnectionKind::TcpClient);
         // The entry's terminal emulation is in force.
-        QCOMPARE(window.terminal()->termemu().emulation(), 3);
+        QCOMPARE(application.terminalSession().termemu().emulation(), 3);
         window.terminal()->setFocus();
         QTest::keyClicks(window.terminal(), QStringLiteral("typed line"));
         QTest::keyClick(window.terminal(), Qt::Key_Return);

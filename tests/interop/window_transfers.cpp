@@ -134,7 +134,7 @@ class WindowTransfersTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!app->transfers().isTransferring(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(app->window().statusPanel(), QStringLiteral("Protocol complete"), 5000);
         QCOMPARE(app->window().windowTitle(), QStringLiteral("Tarnex 7.0"));
-        QVERIFY(terminal()->isActive());
+        QVERIFY(app->terminalSession().isActive());
         QVERIFY(app->window().findChild<QToolButton *>(QStringLiteral("TransferBtn"))->isEnabled());
         QVERIFY(app->transfers().autoZmodemArmed());
     }
@@ -211,7 +211,7 @@ private slots:
         emit app->window().filesDropped(paths);
         QVERIFY(app->transfers().isTransferring());
         QVERIFY(!app->transfers().autoZmodemArmed());
-        QVERIFY(!terminal()->isActive());
+        QVERIFY(!app->terminalSession().isActive());
         verifyFinished();
         for (int i = 0; i < files.size(); ++i)
             QCOMPARE(TestFiles::read(QDir(board->uploads()).filePath(files[i])), contents[i]);
@@ -300,7 +300,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app->transfers().isTransferring(), 30000);
         QVERIFY(!QFile::exists(downloadDir() + QStringLiteral("lost.bin")));
         QVERIFY(!app->state().online());
-        QVERIFY(terminal()->isActive());
+        QVERIFY(app->terminalSession().isActive());
         QVERIFY(!app->transfers().autoZmodemArmed());
     }
 };

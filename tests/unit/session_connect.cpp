@@ -6,6 +6,7 @@
 
 #include "comms/line/ComportLink.h"
 #include "support/LinePeers.h"
+#include "support/LineReader.h"
 #include "support/SessionRig.h"
 
 #include "base/settings/SettingsTable.h"
@@ -209,9 +210,7 @@ private slots:
         rig.firewall.use = true;
         rig.firewall.host = QStringLiteral("127.0.0.1");
         rig.firewall.port = QString::number(firewall.serverPort());
-        QByteArray seen;
-        connect(&rig.connect, &ConnectController::received, this,
-            [&seen](const QByteArray &bytes) { seen += bytes; });
+        LineReader seen(rig.port);
         rig.useEntry(QStringLiteral("Inside"), QStringLiteral("1"), QStringLiteral("0"),
             QStringLiteral("bbs.inside"), QStringLiteral("2300"));
         rig.connect.DoDialer();
@@ -225,7 +224,7 @@ private slots:
         // Telnet sends CR as CR NUL.
         QVERIFY2(request.contains("bbs.inside:2300\r"), request.constData());
         client->write("Connected to bbs.inside\r\n");
-        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("Connected to bbs.inside"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.got.contains("Connected to bbs.inside"), 20000);
         // Only one log-in per connection.
         client->write("Wingate>");
         QTest::qWait(200);
