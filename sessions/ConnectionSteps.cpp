@@ -7,8 +7,8 @@
 #include "comms/modem/Modem.h"
 #include "comms/telephony/TapiLine.h"
 #include "comms/transfer/ProtocolEngine.h"
-#include "sessions/SessionParts.h"
 #include "sessions/LoggingOptions.h"
+#include "sessions/SessionParts.h"
 #include "sessions/SessionState.h"
 #include "sessions/store/RecordStore.h"
 
