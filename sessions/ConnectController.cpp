@@ -6,77 +6,32 @@
 #include "base/settings/SettingsStore.h"
 #include "base/settings/SettingsTable.h"
 #include "comms/line/Comport.h"
-#include "comms/line/DataPacket.h"
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Dialer.h"
-#include "comms/modem/Modem.h"
 #include "comms/telephony/TapiLine.h"
 #include "comms/transfer/ProtocolEngine.h"
 #include "sessions/EntryEditorFields.h"
 #include "sessions/LoggingOptions.h"
 #include "sessions/SessionState.h"
 
+namespace {
+
+bool viaLineDevice(const PhonebookEntry &entry)
+{
+    const QString port = entry.get(PhoneField::Port);
+    return port == QLatin1String("0") || port == QLatin1String("-1");
+}
+
+} // namespace
+
 ConnectController::ConnectController(SessionParts parts, QObject *parent)
     : QObject(parent)
     , parts_(parts)
 {
-    closePortTimer_.setSingleShot(true);
-    closePortTimer_.setInterval(closePortDelayMs);
-    connect(&closePortTimer_, &QTimer::timeout, this, &ConnectController::closePortTimerFired);
-    scriptTimer_.setSingleShot(true);
-    scriptTimer_.setInterval(scriptDelayMs);
-    connect(&scriptTimer_, &QTimer::timeout, this, [this] { startScript(startupScript_); });
-    ComportEvents &events = parts_.port.events();
-    handlers_.push_back(events.connected.attach(HandlerStage::Window, [this] {
-        connected();
-        return false;
-    }));
-    handlers_.push_back(events.accepted.attach(HandlerStage::Window, [this] {
-        accepted();
-        return false;
-    }));
-    handlers_.push_back(events.disconnected.attach(HandlerStage::Window, [this](bool) {
-        disconnected();
-        return false;
-    }));
-    handlers_.push_back(events.error.attach(HandlerStage::Window, [this](int code, const QString &) {
-        socketError(code);
-        return false;
-    }));
-    handlers_.push_back(events.statusTrigger.attach(HandlerStage::Window, [this](int handle) {
-        if (handle != carrierTrigger_ || handle == 0)
-            return false;
-        carrierChanged(handle);
-        return true;
-    }));
-    handlers_.push_back(events.timerTrigger.attach(HandlerStage::Window, [this](int handle) {
-        if (handle != initStringTimer_ || handle == 0)
-            return false;
-        initStringTimerFired(handle);
-        return true;
-    }));
-
-    // A line device drives the same modem and reports through its own
-    // events; the modem's own are for COM-port entries.
-    Modem &modem = parts_.modem;
-    const auto onComPort = [this](auto handler) {
-        return [this, handler](auto... args) {
-            if (!parts_.state.viaTapi())
-                (this->*handler)(args...);
-        };
-    };
-    connect(&modem, &Modem::connected, this, onComPort(&ConnectController::modemConnected));
-    connect(&modem, &Modem::lineSpeed, this, onComPort(&ConnectController::modemLineSpeed));
-    connect(&modem, &Modem::isConnectedEvent, this, onComPort(&ConnectController::modemIsConnected));
-    connect(&modem, &Modem::commandProcessed, this, &ConnectController::modemCommandProcessed);
-    connect(&modem, &Modem::carrierLost, this, onComPort(&ConnectController::modemCarrierLost));
-    connect(&parts_.dialer, &Dialer::finished, this, &ConnectController::dialFinished);
-    TapiLine &tapi = parts_.tapi;
-    connect(&tapi, &TapiLine::portOpened, this, &ConnectController::tapiPortOpened);
-    connect(&tapi, &TapiLine::connected, this, &ConnectController::tapiConnected);
-    connect(&tapi, &TapiLine::failed, this, &ConnectController::tapiFailed);
-    connect(&tapi, &TapiLine::portClosed, this, &ConnectController::tapiPortClosed);
-    connect(&tapi, &TapiLine::statusCancelled, this, &ConnectController::tapiCancelled);
+    connect(&steps_, &ConnectionSteps::connectSound, this, &ConnectController::connectSound);
+    connect(&steps_, &ConnectionSteps::disconnectSound, this, &ConnectController::disconnectSound);
+    connect(&steps_, &ConnectionSteps::connectionLost, this, &ConnectController::connectionLost);
+    connect(&steps_, &ConnectionSteps::dialNextRequested, this, &ConnectController::dialNextRequested);
 
     // The redial settings; a dial queue of several entries tries each once
     // per pass and puts them back when it ends.
@@ -84,46 +39,8 @@ ConnectController::ConnectController(SessionParts parts, QObject *parent)
     const int wait = parts_.settings.read(Setting::WaitTime);
     parts_.dialer.setMaxTries(retries);
     parts_.dialer.setRetrySeconds(wait);
-    tapi.setMaxAttempts(retries);
-    tapi.setRetryWait(wait);
-
-    firePacket_ = new DataPacket(&parts_.port, this);
-    firePacket_->setName(QStringLiteral("FirePacket"));
-    firePacket_->setStartString("Wing");
-    firePacket_->setEndConditions(DataPacket::EndString);
-    firePacket_->setEndString("ate>");
-    firePacket_->setIncludeStrings(true);
-    connect(firePacket_, &DataPacket::packet, this, &ConnectController::firewallPrompt);
-}
-
-bool ConnectController::openDirect(const LineSpec &line)
-{
-    Comport &port = parts_.port;
-    parts_.logging.StopLogging();
-    port.close();
-    port.setDeviceLayer(DeviceLayer::Serial);
-    if (line.device.isEmpty())
-        port.setComNumber(line.comNumber);
-    else
-        port.setDevicePath(line.device);
-    port.setBaud(line.serial.baud);
-    try {
-        port.open();
-    } catch (const ComportError &error) {
-        parts_.log.write(QStringLiteral("Open failed: ") + error.message());
-        return false;
-    }
-    parts_.logging.StartLogging();
-    parts_.view.setTerminalActive(true);
-    parts_.state.setOnline(true);
-    const QString name = line.device.isEmpty() ? QString::number(line.comNumber) : line.device;
-    parts_.view.DisplayTerm(QStringLiteral("Connected to COM %1  %2").arg(name).arg(line.serial.baud));
-    parts_.state.setConnectionKind(ConnectionKind::Direct);
-    parts_.state.setViaTapi(false);
-    DisplayCom();
-    SaveAbortNoCarrierState();
-    Postopen();
-    return true;
+    parts_.tapi.setMaxAttempts(retries);
+    parts_.tapi.setRetryWait(wait);
 }
 
 void ConnectController::DoDialer()
@@ -141,114 +58,54 @@ void ConnectController::DoDialer()
         return;
     }
     if (entry.get(PhoneField::Wmode) == QLatin1String("0"))
-        dialTcpClient();
+        tcp_.dialClient();
     else
-        dialTcpServer();
+        tcp_.dialServer();
 }
 
-void ConnectController::Postopen()
+// A modem entry on a COM port, or on a line device when its port is 0 or -1.
+void ConnectController::dialModem()
+{
+    SessionState &state = parts_.state;
+    const PhonebookEntry entry = state.currentEntry();
+    parts_.view.clearTerminal();
+    state.setViaTapi(viaLineDevice(entry));
+    parts_.port.setDeviceLayer(DeviceLayer::Serial);
+    parts_.log.write(QStringLiteral("Before SetComm"));
+    SetComm();
+    parts_.log.write(QStringLiteral("Done SetComm"));
+    state.setCurrentEntry(entry, entry.get(PhoneField::Name));
+    if (!state.viaTapi())
+        modem_.SetLine();
+    if (state.viaTapi())
+        lineDevice_.dial(steps_.answerMode());
+    else
+        modem_.dial(steps_.answerMode());
+}
+
+void ConnectController::SetComm()
 {
     TLog &log = parts_.log;
-    log.write(QStringLiteral("Entering Post open"));
-    if (carrierTrigger_ != 0)
-        parts_.port.removeTrigger(carrierTrigger_);
-    carrierTrigger_ = parts_.port.addStatusTrigger(StatusTriggerType::ModemStatus);
-    parts_.port.setStatusTrigger(carrierTrigger_, dcdMask, true);
-    log.write(QStringLiteral("Added DCD trigger #%1").arg(carrierTrigger_));
-    armTransferTriggers();
-    if (!parts_.state.viaTapi()) {
-        log.write(QStringLiteral("Startup script=") + startupScript_);
-        startupScript_ = parts_.state.currentEntry().get(PhoneField::Script);
-        if (answerMode()) {
-            log.write(QStringLiteral("Answer mode, running script: ") + startupScript_);
-            startScript(startupScript_);
-        }
-    }
-    parts_.lights.setMonitoring(true);
-    log.write(QStringLiteral("Monitoring lights on"));
-    parts_.view.focusTerminal();
-}
-
-void ConnectController::RemoveTriggers()
-{
-    parts_.log.write(QStringLiteral("Entering RemoveTriggers"));
-    if (carrierTrigger_ != 0) {
-        parts_.port.removeTrigger(carrierTrigger_);
-        carrierTrigger_ = 0;
-    }
-    if (initStringTimer_ != 0) {
-        parts_.port.removeTrigger(initStringTimer_);
-        initStringTimer_ = 0;
-    }
-    firePacket_->setEnabled(false);
-    if (parts_.removeTransferTriggers)
-        parts_.removeTransferTriggers();
-}
-
-void ConnectController::startScript(const QString &path)
-{
-    if (parts_.StartScr)
-        parts_.StartScr(path);
-}
-
-void ConnectController::stopScript()
-{
-    if (parts_.stopScript)
-        parts_.stopScript();
-}
-
-void ConnectController::armTransferTriggers()
-{
-    if (parts_.armTransferTriggers)
-        parts_.armTransferTriggers();
-}
-
-void ConnectController::SaveAbortNoCarrierState()
-{
-    if (!abortNoCarrierSaved_) {
-        savedAbortNoCarrier_ = parts_.engine.options().abortNoCarrier;
-        abortNoCarrierSaved_ = true;
-    }
-    parts_.engine.options().abortNoCarrier = false;
-}
-
-void ConnectController::restoreAbortNoCarrier()
-{
-    if (!abortNoCarrierSaved_)
-        return;
-    parts_.engine.options().abortNoCarrier = savedAbortNoCarrier_;
-    abortNoCarrierSaved_ = false;
-}
-
-void ConnectController::DisplayCom()
-{
-    const Comport &port = parts_.port;
+    Comport &port = parts_.port;
+    const PhonebookEntry &entry = parts_.state.currentEntry();
+    log.write(QStringLiteral("SetCom"));
     if (parts_.state.viaTapi()) {
-        parts_.view.setLinePanel(parts_.tapi.selectedDevice());
-        return;
+        const QString device = entry.get(PhoneField::Device);
+        log.write(QStringLiteral("TAPI Connect. Device=") + device);
+        if (!parts_.tapi.selectDevice(device))
+            log.write(QStringLiteral("No line device named ") + device);
+    } else {
+        const QString number = entry.get(PhoneField::Port);
+        port.setComNumber(number.toInt());
+        log.write(QStringLiteral("Port=") + number);
+        parts_.tapi.selectDevice(QString());
+        log.write(QStringLiteral("Non TAPI connect. Port #%1").arg(port.comNumber()));
     }
-    if (!port.isOpen() || port.deviceLayer() != DeviceLayer::Serial)
-        return;
-    const QString path = port.devicePath();
-    parts_.view.setLinePanel(
-        QStringLiteral("Com ") + (port.comNumber() > 0 ? QString::number(port.comNumber()) : path));
-}
-
-void ConnectController::Shutofflights()
-{
-    parts_.lights.setMonitoring(false);
-    parts_.lights.lightsOut();
-}
-
-void ConnectController::applyEntryProtocolOptions()
-{
-    if (parts_.ApplyEntryProtocolOptions)
-        parts_.ApplyEntryProtocolOptions();
-}
-
-bool ConnectController::answerMode() const
-{
-    return parts_.state.connectionKind() == ConnectionKind::ModemAnswer;
+    port.setTapiMode(parts_.state.viaTapi());
+    port.setBufferFull(0);
+    port.setBufferResume(0);
+    log.write(QStringLiteral("Buffer Full=%1").arg(port.bufferFull()));
+    log.write(QStringLiteral("Buffer Resume=%1").arg(port.bufferResume()));
 }
 
 void ConnectController::Hangup1Click()
@@ -262,7 +119,7 @@ void ConnectController::Hangup1Click()
     view.setCaption(Tarnex::applicationTitle());
     const ConnectionKind kind = parts_.state.connectionKind();
     if (kind == ConnectionKind::ModemDial || kind == ConnectionKind::ModemAnswer) {
-        dialAfterInit_ = false;
+        modem_.dropDialAfterInit();
         hangupModem();
     } else {
         log.write(QStringLiteral("pConType=%1").arg(int(kind)));
@@ -272,17 +129,38 @@ void ConnectController::Hangup1Click()
         }
         if (parts_.state.scriptRunning()) {
             log.write(QStringLiteral("Stopping script"));
-            stopScript();
+            steps_.stopScript();
         }
-        RemoveTriggers();
+        steps_.RemoveTriggers();
         parts_.logging.StopLogging();
-        Shutofflights();
+        steps_.Shutofflights();
         parts_.port.close();
         log.write(QStringLiteral("Port closed"));
         view.setLinePanel(QStringLiteral("Offline"));
         view.setStatusPanel(QStringLiteral("Not Connected"));
-        restoreAbortNoCarrier();
+        steps_.restoreAbortNoCarrier();
         parts_.state.setOnline(false);
     }
     view.setCaption(Tarnex::applicationTitle());
+}
+
+void ConnectController::hangupModem()
+{
+    MainView &view = parts_.view;
+    SessionState &state = parts_.state;
+    view.DisableBtns(false);
+    view.DisplayTerm(QStringLiteral("\r\nAttempting to unhook.   Please wait.\r\n"));
+    if (state.scriptRunning()) {
+        parts_.log.write(QStringLiteral("Stopping script"));
+        steps_.stopScript();
+    }
+    state.setCurrentEntry(state.currentEntry(), QString());
+    if (state.viaTapi())
+        lineDevice_.hangup();
+    else
+        modem_.hangup();
+    parts_.lights.lightsOut();
+    state.setOnline(false);
+    state.setConnectionKind(ConnectionKind::None);
+    view.DisableBtns(true);
 }

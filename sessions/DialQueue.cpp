@@ -1,11 +1,12 @@
-// Dialling several phonebook entries one after another.
-#include "sessions/ConnectController.h"
+#include "sessions/DialQueue.h"
 
 #include "base/MainView.h"
 #include "base/TLog.h"
 #include "base/UserPrompt.h"
 #include "comms/modem/Dialer.h"
 #include "comms/telephony/TapiLine.h"
+#include "sessions/ConnectionSteps.h"
+#include "sessions/SessionParts.h"
 #include "sessions/SessionState.h"
 #include "sessions/store/RecordStore.h"
 
@@ -15,7 +16,13 @@ const QString notFound = QStringLiteral("Error. Session not found: ");
 
 } // namespace
 
-void ConnectController::dialEntries(const QStringList &names)
+DialQueue::DialQueue(ConnectionSteps &steps, std::function<void()> dial)
+    : steps_(steps)
+    , parts_(steps.parts())
+    , dial_(std::move(dial))
+{ }
+
+void DialQueue::dialEntries(const QStringList &names)
 {
     if (names.isEmpty())
         return;
@@ -31,7 +38,7 @@ void ConnectController::dialEntries(const QStringList &names)
     if (state.online() && !current.isEmpty()) {
         if (phonebook.exists(current)) {
             state.setCurrentEntry(PhonebookEntry(phonebook.read(current)), current);
-            applyEntryProtocolOptions();
+            steps_.applyEntryProtocolOptions();
             parts_.prompt.warning(QStringLiteral(
                 "You must terminate your current connect before changing the comport settings"));
         } else {
@@ -40,7 +47,7 @@ void ConnectController::dialEntries(const QStringList &names)
         }
         return;
     }
-    DialQueue queue;
+    DialQueueState queue;
     queue.names = names;
     queue.active = true;
     if (names.size() > 1) {
@@ -56,9 +63,9 @@ void ConnectController::dialEntries(const QStringList &names)
     parts_.view.setToolBarEnabled(true);
 }
 
-void ConnectController::DialNext()
+void DialQueue::DialNext()
 {
-    DialQueue queue = parts_.state.dialQueue();
+    DialQueueState queue = parts_.state.dialQueue();
     if (!queue.active)
         return;
     if (queue.index >= queue.names.size() - 1) {
@@ -77,7 +84,7 @@ void ConnectController::DialNext()
     dialQueueEntry(queue.index);
 }
 
-void ConnectController::dialQueueEntry(int index)
+void DialQueue::dialQueueEntry(int index)
 {
     SessionState &state = parts_.state;
     const QString name = state.dialQueue().names.value(index);
@@ -88,12 +95,12 @@ void ConnectController::dialQueueEntry(int index)
         return;
     }
     state.setCurrentEntry(PhonebookEntry(parts_.phonebook.read(name)), name);
-    DoDialer();
+    dial_();
 }
 
-void ConnectController::clearQueueActive()
+void DialQueue::clearQueueActive()
 {
-    DialQueue queue = parts_.state.dialQueue();
+    DialQueueState queue = parts_.state.dialQueue();
     if (!queue.active)
         return;
     queue.active = false;

@@ -1,6 +1,4 @@
-// Modem entries: dialling or answering on a COM port or a line device, and
-// their hang-up.
-#include "sessions/ConnectController.h"
+#include "sessions/ModemConnect.h"
 
 #include "base/MainView.h"
 #include "base/TLog.h"
@@ -10,73 +8,59 @@
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Dialer.h"
 #include "comms/modem/Modem.h"
-#include "comms/telephony/TapiLine.h"
+#include "sessions/ConnectionSteps.h"
+#include "sessions/DialQueue.h"
 #include "sessions/LoggingOptions.h"
 #include "sessions/SerialLineSetup.h"
+#include "sessions/SessionParts.h"
 #include "sessions/SessionState.h"
 
-namespace {
-
-bool viaLineDevice(const PhonebookEntry &entry)
+ModemConnect::ModemConnect(
+    ConnectionSteps &steps, DialQueue &queue, std::function<void()> hangup, QObject *parent)
+    : QObject(parent)
+    , steps_(steps)
+    , queue_(queue)
+    , parts_(steps.parts())
+    , hangup_(std::move(hangup))
 {
-    const QString port = entry.get(PhoneField::Port);
-    return port == QLatin1String("0") || port == QLatin1String("-1");
+    // While a line device has the modem it claims the call events; the
+    // command completions come here whoever drives the modem.
+    ModemEvents &events = parts_.modem.events();
+    handlers_.push_back(events.connected.attach(HandlerStage::Window, [this] {
+        modemConnected();
+        return false;
+    }));
+    handlers_.push_back(events.lineSpeed.attach(HandlerStage::Window, [this](qint64 bps) {
+        modemLineSpeed(bps);
+        return false;
+    }));
+    handlers_.push_back(events.answered.attach(HandlerStage::Window, [this] {
+        modemIsConnected();
+        return false;
+    }));
+    handlers_.push_back(events.carrierLost.attach(HandlerStage::Window, [this] {
+        modemCarrierLost();
+        return false;
+    }));
+    handlers_.push_back(events.commandProcessed.attach(HandlerStage::Window, [this](int data) {
+        modemCommandProcessed(data);
+        return false;
+    }));
+    handlers_.push_back(
+        parts_.dialer.finishedEvents().attach(HandlerStage::Window, [this](bool connectedNow) {
+            dialFinished(connectedNow);
+            return false;
+        }));
 }
 
-} // namespace
-
-void ConnectController::dialModem()
-{
-    SessionState &state = parts_.state;
-    const PhonebookEntry entry = state.currentEntry();
-    parts_.view.clearTerminal();
-    state.setViaTapi(viaLineDevice(entry));
-    parts_.port.setDeviceLayer(DeviceLayer::Serial);
-    parts_.log.write(QStringLiteral("Before SetComm"));
-    SetComm();
-    parts_.log.write(QStringLiteral("Done SetComm"));
-    state.setCurrentEntry(entry, entry.get(PhoneField::Name));
-    if (!state.viaTapi())
-        SetLine();
-    if (state.viaTapi())
-        dialLine(answerMode());
-    else
-        dialModemPort(answerMode());
-}
-
-void ConnectController::SetComm()
-{
-    TLog &log = parts_.log;
-    Comport &port = parts_.port;
-    const PhonebookEntry &entry = parts_.state.currentEntry();
-    log.write(QStringLiteral("SetCom"));
-    if (parts_.state.viaTapi()) {
-        const QString device = entry.get(PhoneField::Device);
-        log.write(QStringLiteral("TAPI Connect. Device=") + device);
-        if (!parts_.tapi.selectDevice(device))
-            log.write(QStringLiteral("No line device named ") + device);
-    } else {
-        const QString number = entry.get(PhoneField::Port);
-        port.setComNumber(number.toInt());
-        log.write(QStringLiteral("Port=") + number);
-        parts_.tapi.selectDevice(QString());
-        log.write(QStringLiteral("Non TAPI connect. Port #%1").arg(port.comNumber()));
-    }
-    port.setTapiMode(parts_.state.viaTapi());
-    port.setBufferFull(0);
-    port.setBufferResume(0);
-    log.write(QStringLiteral("Buffer Full=%1").arg(port.bufferFull()));
-    log.write(QStringLiteral("Buffer Resume=%1").arg(port.bufferResume()));
-}
-
-void ConnectController::SetLine()
+void ModemConnect::SetLine()
 {
     parts_.log.write(QStringLiteral("SetLine"));
     SerialLineSetup::apply(parts_.port, parts_.log, SerialLineSetup::fromEntry(parts_.state.currentEntry()),
         QStringLiteral("SFC=Both"));
 }
 
-bool ConnectController::InitTheModem()
+bool ModemConnect::InitTheModem()
 {
     const QString init = parts_.state.currentEntry().get(PhoneField::Init);
     parts_.log.write(QStringLiteral("Init Cmd: ") + init);
@@ -86,52 +70,7 @@ bool ConnectController::InitTheModem()
     return true;
 }
 
-void ConnectController::ShowAutoAnswer()
-{
-    parts_.view.clearTerminal();
-    parts_.view.DisplayTerm(QStringLiteral("Waiting for call\r\n"));
-    parts_.view.setStatusPanel(QStringLiteral("Auto Answer mode"));
-}
-
-// A line device dials, answers and opens the port itself; its events say
-// how it went.
-void ConnectController::dialLine(bool answer)
-{
-    SessionState &state = parts_.state;
-    MainView &view = parts_.view;
-    TapiLine &tapi = parts_.tapi;
-    const PhonebookEntry &entry = state.currentEntry();
-    if (tapi.selectedDevice().isEmpty()) {
-        const QString device = entry.get(PhoneField::Device);
-        parts_.prompt.warning(device.isEmpty()
-                ? QStringLiteral("No line device is chosen for %1.").arg(entry.get(PhoneField::Name))
-                : QStringLiteral("No line device named %1 in LineDevices.ini.").arg(device));
-        state.setConnectionKind(ConnectionKind::None);
-        return;
-    }
-    if (answer) {
-        tapi.autoAnswer();
-        view.setLinePanel(tapi.selectedDevice());
-        state.setOnline(true);
-        ShowAutoAnswer();
-        applyEntryProtocolOptions();
-        return;
-    }
-    const QString phone = entry.get(PhoneField::Phone);
-    if (phone.isEmpty()) {
-        parts_.prompt.warning(QStringLiteral("No number to dial. Aborting"));
-        state.setConnectionKind(ConnectionKind::None);
-        return;
-    }
-    view.DisableBtns(false);
-    view.setTerminalActive(true);
-    tapiDisconnectSoundPlayed_ = false;
-    tapi.dial(phone);
-    view.setToolBarEnabled(false);
-    applyEntryProtocolOptions();
-}
-
-void ConnectController::dialModemPort(bool answer)
+void ModemConnect::dial(bool answer)
 {
     SessionState &state = parts_.state;
     MainView &view = parts_.view;
@@ -151,15 +90,15 @@ void ConnectController::dialModemPort(bool answer)
     const QString number = entry.get(PhoneField::Port);
     view.DisplayTerm(QStringLiteral("Connected to Comport %1\r\n").arg(number));
     view.setStatusPanel(QStringLiteral("Direct connected to Com ") + number);
-    DisplayCom();
+    steps_.DisplayCom();
     view.focusTerminal();
-    Postopen();
+    steps_.Postopen();
     parts_.modem.setEnabled(true);
     if (answer) {
-        ShowAutoAnswer();
+        steps_.ShowAutoAnswer();
         InitTheModem();
-        parts_.modem.answerAfter(answerRings);
-        applyEntryProtocolOptions();
+        parts_.modem.answerAfter(ConnectionSteps::answerRings);
+        steps_.applyEntryProtocolOptions();
         // Waiting for a call is a session on the line: it can be hung up.
         state.setOnline(true);
         return;
@@ -169,7 +108,7 @@ void ConnectController::dialModemPort(bool answer)
     if (phone.isEmpty()) {
         // Without a number the modem line is a terminal session.
         state.markConnected();
-        applyEntryProtocolOptions();
+        steps_.applyEntryProtocolOptions();
         return;
     }
     QString dialCommand = entry.get(PhoneField::DialCmd);
@@ -187,7 +126,7 @@ void ConnectController::dialModemPort(bool answer)
 }
 
 // The dial-progress window's outcome.
-void ConnectController::dialFinished(bool connectedNow)
+void ModemConnect::dialFinished(bool connectedNow)
 {
     MainView &view = parts_.view;
     if (connectedNow) {
@@ -196,16 +135,16 @@ void ConnectController::dialFinished(bool connectedNow)
         view.setCaption(Tarnex::applicationTitle() + QStringLiteral("  ")
             + parts_.state.currentEntry().get(PhoneField::Name));
         view.setToolBarEnabled(true);
-        applyEntryProtocolOptions();
+        steps_.applyEntryProtocolOptions();
         return;
     }
     const bool cancelled = parts_.dialer.wasCancelled();
     if (!cancelled)
         modemConnectFailed();
     view.DisableBtns(true);
-    Shutofflights();
+    steps_.Shutofflights();
     parts_.modem.setEnabled(false);
-    RemoveTriggers();
+    steps_.RemoveTriggers();
     parts_.port.flushInBuffer();
     parts_.port.flushOutBuffer();
     parts_.logging.StopLogging();
@@ -219,51 +158,107 @@ void ConnectController::dialFinished(bool connectedNow)
     parts_.state.setConnectionKind(ConnectionKind::None);
 }
 
-void ConnectController::hangupModem()
+void ModemConnect::hangup()
 {
-    TLog &log = parts_.log;
-    MainView &view = parts_.view;
     SessionState &state = parts_.state;
     Comport &port = parts_.port;
-    view.DisableBtns(false);
-    view.DisplayTerm(QStringLiteral("\r\nAttempting to unhook.   Please wait.\r\n"));
-    if (state.scriptRunning()) {
-        log.write(QStringLiteral("Stopping script"));
-        stopScript();
+    MainView &view = parts_.view;
+    state.setOnline(false);
+    parts_.log.write(QStringLiteral("Serial connect. Closing"));
+    // A line that cannot report the carrier (a pseudo-terminal) may still
+    // hold a call; one that cannot drop DTR hangs up by command.
+    const std::optional<int> lines = port.modemLines();
+    const bool carrier = !lines || (*lines & ConnectionSteps::dcdMask) != 0;
+    bool byCommand = false;
+    if (carrier && port.isOpen()) {
+        byCommand = parts_.modem.commands().hangup != QLatin1String("DTR") || !lines;
+        if (byCommand)
+            state.setHangupPending(true);
+        parts_.modem.hangup();
     }
-    state.setCurrentEntry(state.currentEntry(), QString());
-    if (state.viaTapi()) {
-        log.write(QStringLiteral("TAPI Connect. Closing"));
-        parts_.lights.setMonitoring(false);
-        parts_.tapi.cancelCall();
-        view.DisplayTerm(parts_.tapi.selectedDevice() + QStringLiteral(" shut down\r\n"));
-    } else {
-        state.setOnline(false);
-        log.write(QStringLiteral("Serial connect. Closing"));
-        // A line that cannot report the carrier (a pseudo-terminal) may
-        // still hold a call; one that cannot drop DTR hangs up by command.
-        const std::optional<int> lines = port.modemLines();
-        const bool carrier = !lines || (*lines & dcdMask) != 0;
-        bool byCommand = false;
-        if (carrier && port.isOpen()) {
-            byCommand = parts_.modem.commands().hangup != QLatin1String("DTR") || !lines;
-            if (byCommand)
-                state.setHangupPending(true);
-            parts_.modem.hangup();
-        }
-        parts_.logging.StopLogging();
-        // A hang-up by command needs the line until the modem answers; the
-        // port closes a second after that.
-        if (!byCommand) {
-            parts_.modem.setEnabled(false);
-            port.close();
-        }
-        view.setLinePanel(QStringLiteral("Offline"));
-        view.setStatusPanel(QStringLiteral("Not Connected"));
-        view.DisplayTerm(QStringLiteral("Disconnected"));
+    parts_.logging.StopLogging();
+    // A hang-up by command needs the line until the modem answers; the
+    // port closes a second after that.
+    if (!byCommand) {
+        parts_.modem.setEnabled(false);
+        port.close();
     }
+    view.setLinePanel(QStringLiteral("Offline"));
+    view.setStatusPanel(QStringLiteral("Not Connected"));
+    view.DisplayTerm(QStringLiteral("Disconnected"));
+}
+
+void ModemConnect::modemConnected()
+{
+    parts_.log.write(QStringLiteral("Modem connected"));
+    emit steps_.connectSound();
+    parts_.state.setOnline(true);
+}
+
+void ModemConnect::modemLineSpeed(qint64 bps)
+{
+    parts_.log.write(QStringLiteral("Line speed=%1").arg(bps));
+    parts_.view.setStatusPanel(QStringLiteral("Connected at %1 Bps").arg(bps));
+}
+
+void ModemConnect::modemIsConnected()
+{
+    SessionState &state = parts_.state;
+    parts_.log.write(QStringLiteral("Modem is connected"));
+    parts_.view.setToolBarEnabled(true);
+    parts_.view.restoreWindow();
+    steps_.setStartupScript(state.currentEntry().get(PhoneField::Script));
+    // Unless answering, the startup script starts 50 ms from here.
+    if (!steps_.answerMode())
+        steps_.startStartupScriptSoon();
+    steps_.stampLastConnect();
+    state.markConnected();
+    steps_.writeEntryBack();
+    parts_.view.focusTerminal();
+    queue_.clearQueueActive();
+}
+
+// After the last attempt of a dial; the dial-progress outcome closes the port.
+void ModemConnect::modemConnectFailed()
+{
+    parts_.log.write(QStringLiteral("Modem Connect failed"));
+    parts_.state.setOnline(false);
+    hangup_();
+    if (parts_.state.dialQueue().active)
+        emit steps_.dialNextRequested();
+}
+
+// NO CARRIER from the modem: the carrier event of a line that cannot
+// report DCD.
+void ModemConnect::modemCarrierLost()
+{
+    if (parts_.state.online() && !parts_.port.modemLines())
+        steps_.carrierLost();
+}
+
+void ModemConnect::modemCommandProcessed(int data)
+{
+    SessionState &state = parts_.state;
+    if (dialAfterInit_) {
+        dialAfterInit_ = false;
+        if (parts_.port.isOpen())
+            parts_.dialer.run();
+        return;
+    }
+    if (!state.hangupPending())
+        return;
+    state.setHangupPending(false);
+    if (data == 10)
+        parts_.port.setDtr(false);
+    parts_.lights.setMonitoring(false);
+    parts_.logging.StopLogging();
+    emit steps_.disconnectSound();
+    parts_.view.setLinePanel(QStringLiteral("Offline"));
+    parts_.view.setStatusPanel(QStringLiteral("Not Connected"));
     parts_.lights.lightsOut();
     state.setOnline(false);
     state.setConnectionKind(ConnectionKind::None);
-    view.DisableBtns(true);
+    parts_.view.DisableBtns(true);
+    steps_.RemoveTriggers();
+    steps_.closePortSoon();
 }

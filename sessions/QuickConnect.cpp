@@ -1,5 +1,4 @@
-// Quick connect: a serial port or a TCP host chosen on the spot.
-#include "sessions/ConnectController.h"
+#include "sessions/QuickConnect.h"
 
 #include "base/MainView.h"
 #include "base/TLog.h"
@@ -10,12 +9,15 @@
 #include "comms/line/HostResolver.h"
 #include "comms/line/StatusLights.h"
 #include "comms/modem/Modem.h"
+#include "sessions/ConnectionSteps.h"
 #include "sessions/DeviceList.h"
 #include "sessions/LoggingOptions.h"
 #include "sessions/QuickConnectDialogs.h"
 #include "sessions/SerialLineSetup.h"
+#include "sessions/SessionParts.h"
 #include "sessions/SessionState.h"
 #include "sessions/StartupCommand.h"
+#include "sessions/TcpConnect.h"
 #include "sessions/TelnetFirewall.h"
 
 namespace {
@@ -35,7 +37,52 @@ QString storedCommand(const QString &shown)
 
 } // namespace
 
-void ConnectController::DirectBtnClick()
+QuickConnect::QuickConnect(ConnectionSteps &steps, TcpConnect &tcp, QObject *parent)
+    : QObject(parent)
+    , steps_(steps)
+    , tcp_(tcp)
+    , parts_(steps.parts())
+{
+    handlers_.push_back(parts_.port.events().timerTrigger.attach(HandlerStage::Window, [this](int handle) {
+        if (handle != initStringTimer_ || handle == 0)
+            return false;
+        initStringTimerFired(handle);
+        return true;
+    }));
+    connect(&steps_, &ConnectionSteps::triggersRemoved, this, &QuickConnect::removeInitStringTimer);
+}
+
+bool QuickConnect::openDirect(const LineSpec &line)
+{
+    Comport &port = parts_.port;
+    parts_.logging.StopLogging();
+    port.close();
+    port.setDeviceLayer(DeviceLayer::Serial);
+    if (line.device.isEmpty())
+        port.setComNumber(line.comNumber);
+    else
+        port.setDevicePath(line.device);
+    port.setBaud(line.serial.baud);
+    try {
+        port.open();
+    } catch (const ComportError &error) {
+        parts_.log.write(QStringLiteral("Open failed: ") + error.message());
+        return false;
+    }
+    parts_.logging.StartLogging();
+    parts_.view.setTerminalActive(true);
+    parts_.state.setOnline(true);
+    const QString name = line.device.isEmpty() ? QString::number(line.comNumber) : line.device;
+    parts_.view.DisplayTerm(QStringLiteral("Connected to COM %1  %2").arg(name).arg(line.serial.baud));
+    parts_.state.setConnectionKind(ConnectionKind::Direct);
+    parts_.state.setViaTapi(false);
+    steps_.DisplayCom();
+    steps_.SaveAbortNoCarrierState();
+    steps_.Postopen();
+    return true;
+}
+
+void QuickConnect::DirectBtnClick()
 {
     TLog &log = parts_.log;
     Comport &port = parts_.port;
@@ -74,7 +121,7 @@ void ConnectController::DirectBtnClick()
 }
 
 // "Select comport": false when cancelled or the host cannot be found.
-bool ConnectController::quickSelect(int &kind)
+bool QuickConnect::quickSelect(int &kind)
 {
     SettingsStore &settings = parts_.settings;
     Comport &port = parts_.port;
@@ -97,14 +144,14 @@ bool ConnectController::quickSelect(int &kind)
         if (!parts_.firewall.use) {
             port.setSocketAddress(QStringLiteral("0"));
             if (StartupCommand::isHostName(choice.address)) {
-                const std::optional<QString> found = Lookup(choice.address);
+                const std::optional<QString> found = tcp_.Lookup(choice.address);
                 if (!found)
                     return false;
                 address = *found;
             }
         }
         if (address == HostResolver::unresolved) {
-            Showcant();
+            tcp_.Showcant();
             return false;
         }
         port.setSocketAddress(address);
@@ -122,7 +169,7 @@ bool ConnectController::quickSelect(int &kind)
 }
 
 // "Comport parameters": false when cancelled.
-bool ConnectController::quickParameters()
+bool QuickConnect::quickParameters()
 {
     SettingsStore &settings = parts_.settings;
     ComportParameters line;
@@ -162,7 +209,7 @@ bool ConnectController::quickParameters()
 }
 
 // Opens the chosen line; false (with the warning) when it cannot be opened.
-bool ConnectController::quickOpen(int kind)
+bool QuickConnect::quickOpen(int kind)
 {
     TLog &log = parts_.log;
     Comport &port = parts_.port;
@@ -178,7 +225,7 @@ bool ConnectController::quickOpen(int kind)
     port.setSocketMode(SocketMode::Client);
     log.write(QStringLiteral("Opening connection"));
     if (!serial)
-        armFirewall();
+        tcp_.armFirewall();
     state.setHangupPending(false);
     if (!port.isOpen()) {
         try {
@@ -196,32 +243,39 @@ bool ConnectController::quickOpen(int kind)
         parts_.lights.setMonitoring(true);
     view.setTerminalActive(true);
     // The keyboard emulation is applied here by its controller.
-    armTransferTriggers();
+    steps_.armTransferTriggers();
     if (!serial)
         return true;
-    SaveAbortNoCarrierState();
+    steps_.SaveAbortNoCarrierState();
     state.setConnectionKind(ConnectionKind::Direct);
     parts_.modem.setEnabled(true);
     const int number = port.comNumber();
     view.DisplayTerm(QStringLiteral("Connected to Comport %1\r\n").arg(number));
     view.setStatusPanel(QStringLiteral("Direct connected to Com %1").arg(number));
-    DisplayCom();
+    steps_.DisplayCom();
     const QString name = parts_.devices.displayName(number);
     view.setCaption(name.isEmpty() ? port.devicePath() : name);
     if (!initString_.isEmpty()) {
         parts_.lights.lightsOut();
-        if (initStringTimer_ != 0)
-            port.removeTrigger(initStringTimer_);
+        removeInitStringTimer();
         initStringTimer_ = port.addTimerTrigger();
         port.setTimerTrigger(initStringTimer_, initStringTicks, true);
     }
     return true;
 }
 
-void ConnectController::initStringTimerFired(int handle)
+void QuickConnect::initStringTimerFired(int handle)
 {
     parts_.port.removeTrigger(handle);
     initStringTimer_ = 0;
     parts_.modem.sendCommand(initString_ + QStringLiteral("^m"));
     parts_.lights.setMonitoring(true);
+}
+
+void QuickConnect::removeInitStringTimer()
+{
+    if (initStringTimer_ == 0)
+        return;
+    parts_.port.removeTrigger(initStringTimer_);
+    initStringTimer_ = 0;
 }

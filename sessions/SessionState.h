@@ -3,7 +3,6 @@
 #include "sessions/PhonebookEntry.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QStringList>
 
 // How the current connection was made.
@@ -17,24 +16,20 @@ enum class ConnectionKind : quint8 {
 };
 
 // Phonebook entries chosen together and dialled one after another.
-struct DialQueue {
+struct DialQueueState {
     QStringList names;
     int index = 0;
     int passesLeft = 0;
     bool active = false;
 
-    bool operator==(const DialQueue &) const = default;
+    bool operator==(const DialQueueState &) const = default;
 };
 
 // The program-wide session state, one object for the whole run. The
-// controllers change it; the window and the others follow its signals
-// instead of being told by each controller. A signal is sent only when
-// the value changes.
-class SessionState : public QObject {
-    Q_OBJECT
+// controllers change it and tell the window what to show, as each
+// connection kind shows its own texts.
+class SessionState {
 public:
-    explicit SessionState(QObject *parent = nullptr);
-
     bool online() const { return online_; }
     // Going online also sets the connect time the clock counts from.
     void setOnline(bool online);
@@ -43,9 +38,9 @@ public:
     QDateTime connectStart() const { return connectStart_; }
 
     ConnectionKind connectionKind() const { return kind_; }
-    void setConnectionKind(ConnectionKind kind);
+    void setConnectionKind(ConnectionKind kind) { kind_ = kind; }
     bool viaTapi() const { return viaTapi_; }
-    void setViaTapi(bool on);
+    void setViaTapi(bool on) { viaTapi_ = on; }
 
     // The entry loaded for the current or last connection, and its name.
     const PhonebookEntry &currentEntry() const { return entry_; }
@@ -56,25 +51,15 @@ public:
     void setCurrentEntry(const PhonebookEntry &entry) { setCurrentEntry(entry, sessionName_); }
     void setCurrentSessionName(const QString &name) { setCurrentEntry(entry_, name); }
 
-    const DialQueue &dialQueue() const { return dialQueue_; }
-    void setDialQueue(const DialQueue &queue);
+    const DialQueueState &dialQueue() const { return dialQueue_; }
+    void setDialQueue(const DialQueueState &queue) { dialQueue_ = queue; }
 
     bool hangupPending() const { return hangupPending_; }
-    void setHangupPending(bool on);
+    void setHangupPending(bool on) { hangupPending_ = on; }
     bool exiting() const { return exiting_; }
-    void setExiting(bool on);
+    void setExiting(bool on) { exiting_ = on; }
     bool scriptRunning() const { return scriptRunning_; }
-    void setScriptRunning(bool on);
-
-signals:
-    void onlineChanged(bool online);
-    void connectionKindChanged(ConnectionKind kind);
-    void viaTapiChanged(bool on);
-    void currentEntryChanged(const QString &name);
-    void dialQueueChanged();
-    void hangupPendingChanged(bool on);
-    void exitingChanged(bool on);
-    void scriptRunningChanged(bool on);
+    void setScriptRunning(bool on) { scriptRunning_ = on; }
 
 private:
     bool online_ = false;
@@ -83,7 +68,7 @@ private:
     bool viaTapi_ = false;
     PhonebookEntry entry_;
     QString sessionName_;
-    DialQueue dialQueue_;
+    DialQueueState dialQueue_;
     bool hangupPending_ = false;
     bool exiting_ = false;
     bool scriptRunning_ = false;

@@ -1,23 +1,59 @@
-// TCP client and server entries, the address look-up and the telnet firewall.
-#include "sessions/ConnectController.h"
+#include "sessions/TcpConnect.h"
 
 #include "base/MainView.h"
 #include "base/TLog.h"
 #include "base/UserPrompt.h"
+#include "base/Version.h"
 #include "comms/line/Comport.h"
 #include "comms/line/DataPacket.h"
 #include "comms/line/HostResolver.h"
+#include "comms/line/StatusLights.h"
+#include "sessions/ConnectionSteps.h"
 #include "sessions/HostLookup.h"
 #include "sessions/LoggingOptions.h"
+#include "sessions/SessionParts.h"
 #include "sessions/SessionState.h"
 #include "sessions/StartupCommand.h"
 #include "sessions/TelnetFirewall.h"
 
-void ConnectController::dialTcpClient()
+namespace {
+
+QString peerText(const Comport &port)
+{
+    return QStringLiteral("Connected to %1:%2").arg(port.peerAddress()).arg(port.peerPort());
+}
+
+} // namespace
+
+TcpConnect::TcpConnect(ConnectionSteps &steps, QObject *parent)
+    : QObject(parent)
+    , steps_(steps)
+    , parts_(steps.parts())
+{
+    ComportEvents &events = parts_.port.events();
+    handlers_.push_back(events.connected.attach(HandlerStage::Window, [this] {
+        connected();
+        return false;
+    }));
+    handlers_.push_back(events.accepted.attach(HandlerStage::Window, [this] {
+        accepted();
+        return false;
+    }));
+    firePacket_ = new DataPacket(&parts_.port, this);
+    firePacket_->setName(QStringLiteral("FirePacket"));
+    firePacket_->setStartString("Wing");
+    firePacket_->setEndConditions(DataPacket::EndString);
+    firePacket_->setEndString("ate>");
+    firePacket_->setIncludeStrings(true);
+    connect(firePacket_, &DataPacket::packet, this, &TcpConnect::firewallPrompt);
+    connect(&steps_, &ConnectionSteps::triggersRemoved, this, [this] { firePacket_->setEnabled(false); });
+}
+
+void TcpConnect::dialClient()
 {
     const PhonebookEntry &entry = parts_.state.currentEntry();
     parts_.logging.StopLogging();
-    startupScript_ = entry.get(PhoneField::Script);
+    steps_.setStartupScript(entry.get(PhoneField::Script));
     parts_.port.close();
     parts_.port.setSocketAddress(QStringLiteral("0"));
     const QString host = entry.get(PhoneField::Wip);
@@ -32,10 +68,10 @@ void ConnectController::dialTcpClient()
         Showcant();
     else
         DoAttempt(address, entry.get(PhoneField::WPort));
-    applyEntryProtocolOptions();
+    steps_.applyEntryProtocolOptions();
 }
 
-void ConnectController::dialTcpServer()
+void TcpConnect::dialServer()
 {
     const PhonebookEntry &entry = parts_.state.currentEntry();
     Comport &port = parts_.port;
@@ -62,11 +98,11 @@ void ConnectController::dialTcpServer()
     parts_.state.setOnline(true);
     parts_.view.setStatusPanel(QStringLiteral("Waiting on %1:%2").arg(address, service));
     parts_.view.setLinePanel(QStringLiteral("Winsock"));
-    armTransferTriggers();
-    applyEntryProtocolOptions();
+    steps_.armTransferTriggers();
+    steps_.applyEntryProtocolOptions();
 }
 
-std::optional<QString> ConnectController::Lookup(const QString &host)
+std::optional<QString> TcpConnect::Lookup(const QString &host)
 {
     const std::optional<QString> found = parts_.lookup.Lookup(host);
     if (found) {
@@ -76,12 +112,12 @@ std::optional<QString> ConnectController::Lookup(const QString &host)
     return found;
 }
 
-void ConnectController::Showcant()
+void TcpConnect::Showcant()
 {
     parts_.prompt.warning(QStringLiteral("Cannot connect"));
 }
 
-void ConnectController::DoAttempt(const QString &address, const QString &service)
+void TcpConnect::DoAttempt(const QString &address, const QString &service)
 {
     Comport &port = parts_.port;
     parts_.logging.StopLogging();
@@ -103,12 +139,11 @@ void ConnectController::DoAttempt(const QString &address, const QString &service
     parts_.state.setOnline(true);
     parts_.view.setTerminalActive(true);
     parts_.state.setConnectionKind(ConnectionKind::TcpClient);
-    armTransferTriggers();
+    steps_.armTransferTriggers();
 }
 
-// With the firewall in use the port goes to the firewall instead of the
-// address set on it, which is remembered for the log-in.
-void ConnectController::armFirewall()
+// The address set on the port is remembered for the log-in.
+void TcpConnect::armFirewall()
 {
     const TelnetFirewall &firewall = parts_.firewall;
     if (!firewall.use)
@@ -124,10 +159,42 @@ void ConnectController::armFirewall()
 }
 
 // The firewall prompted: it is told where the user wants to go.
-void ConnectController::firewallPrompt()
+void TcpConnect::firewallPrompt()
 {
     firePacket_->setEnabled(false);
     parts_.port.putString(firewallHost_ + QLatin1Char(':') + firewallPort_ + QLatin1Char('\r'));
     parts_.log.write(QStringLiteral("Firewall log-in to %1:%2").arg(firewallHost_, firewallPort_));
-    startScript(startupScript_);
+    steps_.startStartupScript();
+}
+
+void TcpConnect::connected()
+{
+    MainView &view = parts_.view;
+    SessionState &state = parts_.state;
+    parts_.lights.setDcd(true);
+    parts_.lights.setMonitoring(true);
+    view.DisplayTerm(QStringLiteral("Connected!"));
+    view.setStatusPanel(peerText(parts_.port));
+    view.setLinePanel(QStringLiteral("Winsock"));
+    steps_.SaveAbortNoCarrierState();
+    const QString name = state.currentSessionName();
+    if (state.connectionKind() != ConnectionKind::Direct && !parts_.firewall.use && !name.isEmpty()) {
+        steps_.startStartupScript();
+        view.setCaption(Tarnex::applicationTitle() + QStringLiteral("  ") + name);
+    }
+    steps_.stampLastConnect();
+    state.markConnected();
+    view.focusTerminal();
+    emit steps_.connectSound();
+}
+
+void TcpConnect::accepted()
+{
+    parts_.lights.setDcd(true);
+    parts_.lights.setMonitoring(true);
+    parts_.view.setStatusPanel(peerText(parts_.port));
+    parts_.view.setLinePanel(QStringLiteral("Winsock"));
+    steps_.SaveAbortNoCarrierState();
+    steps_.stampLastConnect();
+    parts_.state.markConnected();
 }

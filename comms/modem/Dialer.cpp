@@ -128,4 +128,5 @@ void Dialer::finish(bool connected)
     dialling_ = false;
     retryTimer_.stop();
     emit finished(connected);
+    finishedEvents_.dispatch(connected);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comms/events/HandlerChain.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,7 +10,8 @@ class Modem;
 
 // Dials a number on the modem with retries: up to maxTries attempts with
 // retrySeconds between them; NO DIALTONE and ERROR end it at once. The
-// "Dial Progress" window follows its signals and calls cancel().
+// "Dial Progress" window follows its signals and calls cancel(); the
+// sessions take the outcome from the finished chain.
 class Dialer : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +31,10 @@ public:
     bool isRunning() const;
     // The last run ended by cancel().
     bool wasCancelled() const;
+
+    // The outcome, once per run, after the finished signal: true when
+    // connected.
+    HandlerChain<bool> &finishedEvents() { return finishedEvents_; }
 
 signals:
     void attemptStarted(int attempt, int maxTries);
@@ -55,4 +62,5 @@ private:
     // An attempt is under way and the modem's result not yet in.
     bool dialling_ = false;
     QTimer retryTimer_;
+    HandlerChain<bool> finishedEvents_;
 };

@@ -134,7 +134,7 @@ void Modem::stepHangup()
     case HangupStep::DtrLow:
         hangupStep_ = HangupStep::None;
         port_.setDtr(true);
-        emit commandProcessed(0);
+        raiseCommandProcessed(0);
         break;
     case HangupStep::GuardBefore:
         put(QStringLiteral("+++"));
@@ -216,6 +216,7 @@ void Modem::takeLine(int lastByte)
             connected_ = false;
             emit resultText(QString::fromLatin1(line));
             emit carrierLost();
+            events_.carrierLost.dispatch();
         }
         return;
     }
@@ -282,20 +283,31 @@ void Modem::onConnect(const ModemResult &result, int lastByte)
         return;
     }
     answerRings_ = 0;
-    if (result.speed > 0)
+    if (result.speed > 0) {
         emit lineSpeed(result.speed);
+        events_.lineSpeed.dispatch(result.speed);
+    }
     emit connected();
-    if (was != Waiting::Dial)
+    events_.connected.dispatch();
+    if (was != Waiting::Dial) {
         emit isConnectedEvent();
+        events_.answered.dispatch();
+    }
     if (was == Waiting::Command)
-        emit commandProcessed(lastByte);
+        raiseCommandProcessed(lastByte);
 }
 
 void Modem::finishCommand(int lastByte)
 {
     waiting_ = Waiting::Nothing;
     timeout_.stop();
+    raiseCommandProcessed(lastByte);
+}
+
+void Modem::raiseCommandProcessed(int lastByte)
+{
     emit commandProcessed(lastByte);
+    events_.commandProcessed.dispatch(lastByte);
 }
 
 void Modem::onTimeout()
@@ -305,7 +317,7 @@ void Modem::onTimeout()
     switch (was) {
     case Waiting::Command:
         emit commandFailed(tr("No answer from the modem to %1").arg(lastSent_));
-        emit commandProcessed(0);
+        raiseCommandProcessed(0);
         break;
     case Waiting::Dial:
         emit commandFailed(tr("No result from the modem for the dial"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comms/events/HandlerChain.h"
+#include "comms/modem/ModemEvents.h"
 #include "comms/modem/ModemResult.h"
 
 #include <QObject>
@@ -59,6 +60,10 @@ public:
     // True while a call is up (after CONNECT, until NO CARRIER or hang-up).
     bool isConnected() const;
 
+    // The call events for the sessions; the signals below are for the
+    // dialler, the line device and the progress windows.
+    ModemEvents &events() { return events_; }
+
     // Why setEnabled failed.
     QString lastError() const { return lastError_; }
     // The last CONNECT result, with its speed and tags.
@@ -99,6 +104,7 @@ private:
     void onResult(const ModemResult &result, const QString &line, int lastByte);
     void onConnect(const ModemResult &result, int lastByte);
     void finishCommand(int lastByte);
+    void raiseCommandProcessed(int lastByte);
     void onTimeout();
     void put(const QString &caretText);
     void expect(Waiting what, int ms);
@@ -129,4 +135,5 @@ private:
     QTimer hangupTimer_;
     QString lastError_;
     ModemResult lastConnect_;
+    ModemEvents events_;
 };

@@ -35,13 +35,6 @@ TapiLine::TapiLine(Comport &port, Modem &modem, const QString &homeFolder, QObje
         if (state_ == State::Answering)
             progress(text);
     });
-    connect(&modem_, &Modem::isConnectedEvent, this, [this] {
-        if (state_ != State::Answering)
-            return;
-        state_ = State::Connected;
-        showStatus(false);
-        emit connected();
-    });
     // A modem unplugged or switched off mid-call ends it as a hang-up would.
     deviceGone_ = port_.events().disconnected.attach(HandlerStage::Watchers, [this](bool closed) {
         if (closed && state_ != State::Idle && state_ != State::Closing) {
@@ -54,15 +47,44 @@ TapiLine::TapiLine(Comport &port, Modem &modem, const QString &homeFolder, QObje
         }
         return false;
     });
-    connect(&modem_, &Modem::carrierLost, this, [this] {
-        if (state_ != State::Connected)
-            return;
-        emit logMessage(tr("Line device %1: the far end hung up").arg(selected_));
-        closePort(true);
-    });
 }
 
 TapiLine::~TapiLine() = default;
+
+// The modem's call events while the device has the port: the device answers
+// them and reports its own, and nobody else sees them.
+void TapiLine::claimModemEvents()
+{
+    ModemEvents &events = modem_.events();
+    modemClaims_.clear();
+    modemClaims_.push_back(events.connected.attach(HandlerStage::Claim, [] { return true; }));
+    modemClaims_.push_back(events.lineSpeed.attach(HandlerStage::Claim, [](qint64) { return true; }));
+    modemClaims_.push_back(events.answered.attach(HandlerStage::Claim, [this] {
+        onAnswered();
+        return true;
+    }));
+    modemClaims_.push_back(events.carrierLost.attach(HandlerStage::Claim, [this] {
+        onCarrierLost();
+        return true;
+    }));
+}
+
+void TapiLine::onAnswered()
+{
+    if (state_ != State::Answering)
+        return;
+    state_ = State::Connected;
+    showStatus(false);
+    events_.connected.dispatch();
+}
+
+void TapiLine::onCarrierLost()
+{
+    if (state_ != State::Connected)
+        return;
+    emit logMessage(tr("Line device %1: the far end hung up").arg(selected_));
+    closePort(true);
+}
 
 LineDevices TapiLine::lineDevices() const
 {
@@ -147,7 +169,7 @@ std::optional<LineDeviceEntry> TapiLine::openSelected()
     if (!device)
         emit logMessage(tr("No line device selected"));
     if (!device || !openDevice(*device)) {
-        emit failed();
+        events_.failed.dispatch();
         return std::nullopt;
     }
     return device;
@@ -211,8 +233,9 @@ bool TapiLine::openDevice(const LineDeviceEntry &device)
         restorePort();
         return false;
     }
+    claimModemEvents();
     modem_.setEnabled(true);
-    emit portOpened();
+    events_.portOpened.dispatch();
     return true;
 }
 
@@ -254,12 +277,12 @@ void TapiLine::onDialFinished(bool connected)
     showStatus(false);
     if (connected) {
         state_ = State::Connected;
-        emit this->connected();
+        events_.connected.dispatch();
         return;
     }
     emit logMessage(tr("Line device %1: the call to %2 failed").arg(selected_, number_));
     closeWhenSent(false);
-    emit failed();
+    events_.failed.dispatch();
 }
 
 void TapiLine::cancelCall()
@@ -290,7 +313,7 @@ void TapiLine::cancelCall()
 void TapiLine::cancelFromStatus()
 {
     cancelCall();
-    emit statusCancelled();
+    events_.cancelled.dispatch();
 }
 
 void TapiLine::closeWhenSent(bool reportClosed)
@@ -310,12 +333,13 @@ void TapiLine::closePort(bool reportClosed)
     disconnect(drained_);
     drainWait_.stop();
     modem_.setEnabled(false);
+    modemClaims_.clear();
     port_.close();
     restorePort();
     state_ = State::Idle;
     showStatus(false);
     if (reportClosed)
-        emit portClosed();
+        events_.portClosed.dispatch();
 }
 
 void TapiLine::restorePort()

@@ -3,12 +3,15 @@
 #include "comms/events/HandlerChain.h"
 #include "comms/line/ComDevices.h"
 #include "comms/modem/Dialer.h"
+#include "comms/telephony/LineDeviceEvents.h"
 #include "comms/telephony/LineDevices.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <vector>
 
 class Comport;
 class Modem;
@@ -35,7 +38,8 @@ public:
 // A named line device of LineDevices.ini in the home folder: an AT modem on
 // a port, driven with its own init string, dialled with retries and shown in
 // the "Call Progress" window. It opens and closes the port itself and raises
-// portOpened, connected, failed and portClosed.
+// portOpened, connected, failed and portClosed on its event chains. While it
+// has the port, the modem's call events are its own (it claims them).
 class TapiLine : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +64,10 @@ public:
     // Ends a dial or a call and closes the port.
     void cancelCall();
 
+    LineDeviceEvents &events() { return events_; }
+
     // The window that shows the call's progress; it calls cancelCall and
-    // raises statusCancelled when the user cancels. None in tests.
+    // raises cancelled when the user cancels. None in tests.
     void setStatusView(CallProgressView *view);
     void showStatus(bool visible);
     // The user cancelled in the call-progress window.
@@ -73,12 +79,6 @@ public:
     Dialer &dialer() { return dialer_; }
 
 signals:
-    void portOpened();
-    void portClosed();
-    void connected();
-    void failed();
-    // The call-progress window's Cancel.
-    void statusCancelled();
     // Why a device was skipped or a call failed, for the application log.
     void logMessage(const QString &text);
 
@@ -89,6 +89,9 @@ private:
     // The selected device with its port open; failed() when that cannot be.
     std::optional<LineDeviceEntry> openSelected();
     bool openDevice(const LineDeviceEntry &device);
+    void claimModemEvents();
+    void onAnswered();
+    void onCarrierLost();
     void initialise(const LineDeviceEntry &device, State next);
     void afterInit();
     void onDialFinished(bool connected);
@@ -115,6 +118,8 @@ private:
     int savedComNumber_ = 1;
     qint32 savedBaud_ = 0;
     HandlerRegistration deviceGone_;
+    std::vector<HandlerRegistration> modemClaims_;
+    LineDeviceEvents events_;
     QTimer drainWait_;
     QMetaObject::Connection drained_;
     bool reportClosed_ = false;

@@ -244,7 +244,7 @@ void TPhone::dialSelected()
     const QStringList names = list_->selectedCaptions();
     if (names.isEmpty())
         return;
-    DialQueue queue;
+    DialQueueState queue;
     queue.names = names;
     services_.state.setDialQueue(queue);
     if (isDiallable(services_.state.currentEntry()))

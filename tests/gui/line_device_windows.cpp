@@ -14,6 +14,7 @@
 #include "comms/ui/DialProgressWindow.h"
 #include "comms/ui/LineDeviceDialog.h"
 #include "support/AtResponder.h"
+#include "support/ChainSpy.h"
 #include "support/LinePeers.h"
 #include "support/LineReader.h"
 #include "support/TestFiles.h"
@@ -118,8 +119,8 @@ private slots:
         QCOMPARE(labelText(window, "state"), QStringLiteral("Dialing 555-0199"));
         keepShot(window, QStringLiteral("call-progress"));
 
-        QSignalSpy cancelled(&tapi, &TapiLine::statusCancelled);
-        QSignalSpy closed(&tapi, &TapiLine::portClosed);
+        ChainSpy<> cancelled(tapi.events().cancelled);
+        ChainSpy<> closed(tapi.events().portClosed);
         window.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
         QCOMPARE(cancelled.size(), 1);
         QVERIFY(closed.size() == 1 || closed.wait(3000));

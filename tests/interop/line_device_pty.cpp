@@ -6,6 +6,7 @@
 #include "comms/modem/Modem.h"
 #include "comms/telephony/TapiLine.h"
 #include "support/AtResponder.h"
+#include "support/ChainSpy.h"
 #include "support/LinePeers.h"
 #include "support/LineReader.h"
 #include "support/TestFiles.h"
@@ -51,10 +52,10 @@ private slots:
         DeviceLine line;
         QVERIFY(line.start());
         line.far.on("ATDT", {"\r\nCONNECT 33600/V34\r\n"});
-        QSignalSpy opened(line.line.get(), &TapiLine::portOpened);
-        QSignalSpy connected(line.line.get(), &TapiLine::connected);
-        QSignalSpy closed(line.line.get(), &TapiLine::portClosed);
-        QSignalSpy failed(line.line.get(), &TapiLine::failed);
+        ChainSpy<> opened(line.line->events().portOpened);
+        ChainSpy<> connected(line.line->events().connected);
+        ChainSpy<> closed(line.line->events().portClosed);
+        ChainSpy<> failed(line.line->events().failed);
         line.line->dial(QStringLiteral("5551234"));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(line.port.devicePath(), line.pty.near());
@@ -75,8 +76,8 @@ private slots:
         DeviceLine line;
         QVERIFY(line.start());
         line.far.on("ATDT", {"\r\nCONNECT 9600\r\n"});
-        QSignalSpy connected(line.line.get(), &TapiLine::connected);
-        QSignalSpy closed(line.line.get(), &TapiLine::portClosed);
+        ChainSpy<> connected(line.line->events().connected);
+        ChainSpy<> closed(line.line->events().portClosed);
         line.line->dial(QStringLiteral("5551234"));
         QVERIFY(connected.wait(5000));
         line.pty.stop();
@@ -95,8 +96,8 @@ private slots:
         line.far.on("ATDT", {"\r\nBUSY\r\n"});
         line.line->setMaxAttempts(2);
         line.line->setRetryWait(0);
-        QSignalSpy failed(line.line.get(), &TapiLine::failed);
-        QSignalSpy closed(line.line.get(), &TapiLine::portClosed);
+        ChainSpy<> failed(line.line->events().failed);
+        ChainSpy<> closed(line.line->events().portClosed);
         line.line->dial(QStringLiteral("5551234"));
         QVERIFY(failed.wait(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!line.port.isOpen(), 2000);
@@ -111,9 +112,9 @@ private slots:
         QVERIFY(line.start());
         line.modem.commands().dialCancel = QStringLiteral("ATH^M");
         line.far.on("ATDT", {""});
-        QSignalSpy closed(line.line.get(), &TapiLine::portClosed);
-        QSignalSpy cancelled(line.line.get(), &TapiLine::statusCancelled);
-        QSignalSpy failed(line.line.get(), &TapiLine::failed);
+        ChainSpy<> closed(line.line->events().portClosed);
+        ChainSpy<> cancelled(line.line->events().cancelled);
+        ChainSpy<> failed(line.line->events().failed);
         line.line->dial(QStringLiteral("5551234"));
         QTRY_COMPARE_WITH_TIMEOUT(line.far.commands.size(), 2, 5000);
         line.line->cancelFromStatus();
@@ -124,6 +125,53 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
+    // While the device has the port the modem's call events are its own: a
+    // window handler sees none of them, only the device's; a handler at an
+    // earlier stage sees the device's events first and may consume them.
+    // The command results still reach everyone, and the claim ends with the call.
+    void deviceClaimsTheModemCallEvents()
+    {
+        DeviceLine line;
+        QVERIFY(line.start());
+        line.far.on("ATA", {"\r\nCONNECT 9600\r\n"});
+        QStringList window;
+        const auto seen = [&window](const QString &name) {
+            return [&window, name](auto...) {
+                window << name;
+                return false;
+            };
+        };
+        ModemEvents &modem = line.modem.events();
+        std::vector<HandlerRegistration> handlers;
+        handlers.push_back(modem.connected.attach(HandlerStage::Window, seen(QStringLiteral("connected"))));
+        handlers.push_back(modem.answered.attach(HandlerStage::Window, seen(QStringLiteral("answered"))));
+        handlers.push_back(modem.lineSpeed.attach(HandlerStage::Window, seen(QStringLiteral("speed"))));
+        handlers.push_back(modem.carrierLost.attach(HandlerStage::Window, seen(QStringLiteral("carrier"))));
+        handlers.push_back(
+            modem.commandProcessed.attach(HandlerStage::Window, seen(QStringLiteral("command"))));
+        handlers.push_back(
+            line.line->events().connected.attach(HandlerStage::Window, seen(QStringLiteral("device"))));
+        QStringList script;
+        handlers.push_back(line.line->events().connected.attach(HandlerStage::Script, [&script] {
+            script << QStringLiteral("device");
+            return true;
+        }));
+        ChainSpy<> connected(line.line->events().connected);
+        ChainSpy<> closed(line.line->events().portClosed);
+
+        line.line->autoAnswer();
+        QTRY_COMPARE_WITH_TIMEOUT(window, QStringList{QStringLiteral("command")}, 5000);
+        QVERIFY(!modem.answered.attach(HandlerStage::Claim, [] { return true; }));
+        line.far.send("\r\nRING\r\n");
+        line.far.send("\r\nRING\r\n");
+        QVERIFY(connected.wait(5000));
+        QCOMPARE(script, QStringList{QStringLiteral("device")});
+        line.far.send("\r\nNO CARRIER\r\n");
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(window, QStringList{QStringLiteral("command")});
+        QVERIFY(modem.answered.attach(HandlerStage::Claim, [] { return true; }));
+    }
+
     // Auto answer: open, init, two RINGs, answer, connected; cancelCall hangs up and closes.
     void autoAnswerThenHangup()
     {
@@ -132,8 +180,8 @@ private slots:
         line.far.on("ATA", {"\r\nCONNECT 9600\r\n"});
         line.far.on("+++", {"\r\nOK\r\n"});
         line.far.on("ATH0", {"\r\nOK\r\n"});
-        QSignalSpy connected(line.line.get(), &TapiLine::connected);
-        QSignalSpy closed(line.line.get(), &TapiLine::portClosed);
+        ChainSpy<> connected(line.line->events().connected);
+        ChainSpy<> closed(line.line->events().portClosed);
         line.line->autoAnswer();
         QTRY_COMPARE_WITH_TIMEOUT(line.far.commands.size(), 1, 5000);
         QTest::qWait(100);
@@ -159,8 +207,8 @@ private slots:
         QVERIFY(line.log.join(u'\n').contains(QStringLiteral("/dev/ttyACM31-not-here does not exist")));
         QVERIFY(!line.line->selectDevice(QStringLiteral("Unplugged")));
 
-        QSignalSpy failed(line.line.get(), &TapiLine::failed);
-        QSignalSpy opened(line.line.get(), &TapiLine::portOpened);
+        ChainSpy<> failed(line.line->events().failed);
+        ChainSpy<> opened(line.line->events().portOpened);
         QVERIFY(line.line->selectDevice(QStringLiteral("Plain file")));
         line.line->dial(QStringLiteral("5551234"));
         QCOMPARE(failed.size(), 1);
