@@ -32,6 +32,13 @@ void DataPacket::arm()
     collected_.clear();
     startMatcher_ = TextMatcher(startString_, ignoreCase_);
     endMatcher_ = TextMatcher(endString_, ignoreCase_);
+    startBytes_.fill(false);
+    for (const char c : startString_) {
+        const auto byte = static_cast<unsigned char>(c);
+        startBytes_[byte] = true;
+        if (ignoreCase_ && (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z')
+            startBytes_[byte ^ 0x20] = true;
+    }
     state_ = startCondition_ == StartCondition::AnyData || startString_.isEmpty() ? State::Collecting
                                                                                   : State::WaitStart;
     recent_.clear();
@@ -53,12 +60,25 @@ void DataPacket::feed(const QByteArray &bytes)
         return;
     QPointer<DataPacket> alive(this);
     for (qsizetype i = 0; i < bytes.size() && alive && enabled_ && armed_; ++i) {
+        if (state_ == State::WaitStart && !includeStrings_) {
+            // A byte that is not in the start string only sends its matcher
+            // back to the beginning: runs of them are passed over at once.
+            const qsizetype from = i;
+            while (i < bytes.size() && !startBytes_[static_cast<unsigned char>(bytes[i])])
+                ++i;
+            if (i != from)
+                startMatcher_.reset();
+            if (i == bytes.size())
+                break;
+        }
         const char byte = bytes[i];
         if (state_ == State::WaitStart) {
             // The start as it arrived, letter case and all.
-            recent_.append(byte);
-            if (recent_.size() > startString_.size())
-                recent_.remove(0, recent_.size() - startString_.size());
+            if (includeStrings_) {
+                recent_.append(byte);
+                if (recent_.size() > startString_.size())
+                    recent_.remove(0, recent_.size() - startString_.size());
+            }
             if (startMatcher_.feed(byte))
                 begin();
             continue;

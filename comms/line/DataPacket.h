@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
+
 class Comport;
 
 // Watches the port's received data for a packet: it starts at a start string
@@ -77,6 +79,8 @@ private:
 
     State state_ = State::Idle;
     TextMatcher startMatcher_;
+    // Bytes that occur in the start string (either case when ignoring case).
+    std::array<bool, 256> startBytes_{};
     TextMatcher endMatcher_;
     QByteArray collected_;
     QByteArray recent_;
