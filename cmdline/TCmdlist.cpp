@@ -5,6 +5,7 @@
 #include "cmdline/CommandHost.h"
 #include "cmdline/TCmd.h"
 #include "comms/line/Comport.h"
+#include "comms/line/DataPacket.h"
 
 TCmdlist::TCmdlist(
     Comport &port, CommandHost &host, UserPrompt &prompt, const AliasList &aliases, QObject *parent)

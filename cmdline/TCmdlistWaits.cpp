@@ -47,7 +47,8 @@ int TCmdlist::addTimer(const QString &seconds, qint64 &ticks)
 {
     // Whole ticks of 1/18.2 s, truncated towards zero; a huge count is
     // capped (the timer cannot wait longer anyway).
-    const qint64 count = qBound<qint64>(-1'000'000'000, numberOrZero(seconds), 1'000'000'000);
+    constexpr qint64 limit = 1'000'000'000;
+    const qint64 count = qBound(-limit, numberOrZero(seconds), limit);
     ticks = count * 182 / 10;
     const int handle = port_.addTimerTrigger();
     if (!handle || !port_.setTimerTrigger(handle, ticks, true)) {

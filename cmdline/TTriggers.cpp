@@ -68,7 +68,8 @@ bool TTriggers::add(const QString &name, const QString &start, const QString &en
     packet->setPacketSize(start.size() + end.size());
     packet->setAutoEnable(true);
     packet->setTag(count());
-    connect(packet, &DataPacket::packet, this, [this, packet](const QByteArray &data) { emit fired(packet, data); });
+    connect(packet, &DataPacket::packet, this,
+        [this, packet](const QByteArray &data) { emit fired(packet, data); });
     packet->setEnabled(true);
     list_.push_back({packet, action});
     host_.DisplayTerm(QStringLiteral("Added Trigger"));

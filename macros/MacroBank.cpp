@@ -39,17 +39,17 @@ QStringList readList(const QString &path, const QString &what, UserPrompt &promp
     }
     const qsizetype count = lines.size();
     if (count < MacroBank::entryCount) {
-        prompt.warning(QStringLiteral("%1 file %2 holds %3 lines instead of %4: the missing entries are blank")
-                           .arg(what, path)
-                           .arg(count)
-                           .arg(MacroBank::entryCount));
-        lines.resize(MacroBank::entryCount);
-    } else if (count > MacroBank::entryCount) {
         prompt.warning(
-            QStringLiteral("%1 file %2 holds %3 lines instead of %4: only the first %4 are used")
+            QStringLiteral("%1 file %2 holds %3 lines instead of %4: the missing entries are blank")
                 .arg(what, path)
                 .arg(count)
                 .arg(MacroBank::entryCount));
+        lines.resize(MacroBank::entryCount);
+    } else if (count > MacroBank::entryCount) {
+        prompt.warning(QStringLiteral("%1 file %2 holds %3 lines instead of %4: only the first %4 are used")
+                           .arg(what, path)
+                           .arg(count)
+                           .arg(MacroBank::entryCount));
         lines.resize(MacroBank::entryCount);
     }
     return lines;

@@ -132,8 +132,9 @@ private slots:
             {"/ADDTRIGGER t1 a b c", "N:Added Trigger"},
             {"/ADDTRIGGER t1 x y z", "W:Trigger with that name allready exists"},
             {"/ADDTRIGGER T1 x y z", "W:Trigger name \"T1\" differs only in case from the trigger \"t1\""},
-            {"/ADDTRIGGER 9lives x y z", "W:Trigger name \"9lives\" is not valid: it must start with a letter "
-                                         "or underscore and hold only letters, digits and underscores"},
+            {"/ADDTRIGGER 9lives x y z",
+                "W:Trigger name \"9lives\" is not valid: it must start with a letter "
+                "or underscore and hold only letters, digits and underscores"},
             {"/ADDTRIGGER _t_2 x y z", "N:Added Trigger"},
             {"/REMOVETRIGGER T1", "N:Trigger: T1 Does not exist"},
             {"/ENABLETRIGGER nope", "N:No trigger exists having name of nope"},

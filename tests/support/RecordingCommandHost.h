@@ -31,7 +31,10 @@ public:
     void showHelpContents() override { requests << QStringLiteral("help"); }
     void printWindow() override { requests << QStringLiteral("print window"); }
     void printBuffer() override { requests << QStringLiteral("print buffer"); }
-    void captureScreen(const QString &fileName) override { requests << QStringLiteral("capture ") + fileName; }
+    void captureScreen(const QString &fileName) override
+    {
+        requests << QStringLiteral("capture ") + fileName;
+    }
     void clearTerminal() override { requests << QStringLiteral("clear"); }
     void editAliases() override { requests << QStringLiteral("aliases"); }
 };

@@ -14,8 +14,8 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("up with no history") << QStringList{"U", "D"} << QStringList{"=", ""};
-        QTest::newRow("up past the oldest stays") << QStringList{"one", "two", "U", "U", "U"}
-                                                  << QStringList{"two", "one", "one"};
+        QTest::newRow("up past the oldest stays")
+            << QStringList{"one", "two", "U", "U", "U"} << QStringList{"two", "one", "one"};
         QTest::newRow("down past the newest empties")
             << QStringList{"one", "two", "U", "U", "D", "D", "D"} << QStringList{"two", "one", "two", "", ""};
         QTest::newRow("entering starts afresh, duplicates kept")

@@ -47,31 +47,31 @@ private slots:
         QTest::newRow("nested date") << "/SAY Today is /DATE" << QStringList{"Today is " + today()} << none
                                      << none << none;
         QTest::newRow("lower-case command") << "/date" << QStringList{today()} << none << none << none;
-        QTest::newRow("plain line exactly") << "Hello  world" << QStringList{"Hello  world"} << none << none
-                                            << none;
-        QTest::newRow("text with a command") << "Hello /DATE" << QStringList{"Hello " + today()} << none
-                                             << none << none;
+        QTest::newRow("plain line exactly")
+            << "Hello  world" << QStringList{"Hello  world"} << none << none << none;
+        QTest::newRow("text with a command")
+            << "Hello /DATE" << QStringList{"Hello " + today()} << none << none << none;
         QTest::newRow("quoted words keep blanks")
             << "/SAY \"a  b\" c" << QStringList{"a  b c"} << none << none << none;
         QTest::newRow("blanks between words") << "/SAY a   b" << QStringList{"a b"} << none << none << none;
-        QTest::newRow("nested say takes the rest") << "/SAY a /SAY b c" << QStringList{"a b c"} << none
-                                                   << none << none;
+        QTest::newRow("nested say takes the rest")
+            << "/SAY a /SAY b c" << QStringList{"a b c"} << none << none << none;
         QTest::newRow("disp quoted") << "/DISP \"two words\"" << none << QStringList{"two words"} << none
                                      << none;
         QTest::newRow("disp unquoted") << "/DISP two words" << none << QStringList{"two"} << none << none;
         QTest::newRow("disp alone") << "/DISP" << none << QStringList{""} << none << none;
-        QTest::newRow("print window") << "/PRINT Window" << none << none << QStringList{"print window"}
-                                      << none;
-        QTest::newRow("print buffer") << "/print Buffer" << none << none << QStringList{"print buffer"}
-                                      << none;
-        QTest::newRow("print lower case") << "/PRINT window" << none << QStringList{printMessage} << none
-                                          << none;
+        QTest::newRow("print window")
+            << "/PRINT Window" << none << none << QStringList{"print window"} << none;
+        QTest::newRow("print buffer")
+            << "/print Buffer" << none << none << QStringList{"print buffer"} << none;
+        QTest::newRow("print lower case")
+            << "/PRINT window" << none << QStringList{printMessage} << none << none;
         QTest::newRow("dial alone") << "/DIAL" << none << none << none << none;
-        QTest::newRow("dial quoted name") << "/DIAL \"Home BBS\"" << none << none
-                                          << QStringList{"dial Home BBS"} << none;
+        QTest::newRow("dial quoted name")
+            << "/DIAL \"Home BBS\"" << none << none << QStringList{"dial Home BBS"} << none;
         // The nested /QUIT runs while the line is read, before /HANG.
-        QTest::newRow("nested runs first") << "/HANG /QUIT" << none << none << QStringList{"close", "hang"}
-                                           << none;
+        QTest::newRow("nested runs first")
+            << "/HANG /QUIT" << none << none << QStringList{"close", "hang"} << none;
         QTest::newRow("nested with missing word reads it empty")
             << "/SAY got /PRINT" << QStringList{"got "} << QStringList{printMessage} << none << none;
         QTest::newRow("the rest of the table")
@@ -212,12 +212,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("range after colour sequence") << "1..5" << "\x1b[1;32m3" << true;
-        QTest::newRow("outside range") << "1..5" << "7" << false;
-        QTest::newRow("range of captured number") << "40..50" << "42" << true;
-        QTest::newRow("not numbers count as 0") << "x..y" << "none" << true;
-        QTest::newRow("exact value") << "abc" << "abc" << true;
-        QTest::newRow("value case counts") << "abc" << "ABC" << false;
+        QTest::newRow("range after colour sequence") << "1..5"
+                                                     << "\x1b[1;32m3" << true;
+        QTest::newRow("outside range") << "1..5"
+                                       << "7" << false;
+        QTest::newRow("range of captured number") << "40..50"
+                                                  << "42" << true;
+        QTest::newRow("not numbers count as 0") << "x..y"
+                                                << "none" << true;
+        QTest::newRow("exact value") << "abc"
+                                     << "abc" << true;
+        QTest::newRow("value case counts") << "abc"
+                                           << "ABC" << false;
     }
     void caseTable()
     {
@@ -272,8 +278,8 @@ private slots:
             << QStringList{"first", "second"} << "";
         QTest::newRow("sixteen levels") << chain16 << "/A1" << QStringList{"deep"} << "";
         QTest::newRow("seventeen levels") << chain17 << "/A1" << QStringList() << "/A17";
-        QTest::newRow("alias naming itself") << QStringList{"/LOOP /SAY x", "/LOOP /LOOP"} << "/loop"
-                                             << QStringList() << "/LOOP";
+        QTest::newRow("alias naming itself")
+            << QStringList{"/LOOP /SAY x", "/LOOP /LOOP"} << "/loop" << QStringList() << "/LOOP";
         QTest::newRow("too many expansions") << fanOut << "/F1" << QStringList() << "/F";
     }
     void aliases()

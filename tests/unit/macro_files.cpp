@@ -47,7 +47,8 @@ private slots:
         QTest::addColumn<int>("kept");
         QTest::addColumn<bool>("warned");
         QTest::newRow("exact, LF") << "MacCaps.dat" << numbered("c", 51) << 51 << false;
-        QTest::newRow("exact, CR LF, other case") << "MACCAPS.DAT" << numbered("c", 51, "\r\n") << 51 << false;
+        QTest::newRow("exact, CR LF, other case")
+            << "MACCAPS.DAT" << numbered("c", 51, "\r\n") << 51 << false;
         QTest::newRow("no final line end") << "MacCaps.Dat" << numbered("c", 51).chopped(1) << 51 << false;
         QTest::newRow("missing") << "" << QByteArray() << 0 << false;
         QTest::newRow("short") << "MacCaps.dat" << numbered("c", 50) << 50 << true;
@@ -116,21 +117,31 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("caret M") << "Hello^M" << "Hello\r";
-        QTest::newRow("two carets") << "a^^b" << "a^b";
-        QTest::newRow("caret bracket") << "^[[2J" << "\x1b[2J";
-        QTest::newRow("lower-case letter") << "^j" << "\n";
+        QTest::newRow("caret M") << "Hello^M"
+                                 << "Hello\r";
+        QTest::newRow("two carets") << "a^^b"
+                                    << "a^b";
+        QTest::newRow("caret bracket") << "^[[2J"
+                                       << "\x1b[2J";
+        QTest::newRow("lower-case letter") << "^j"
+                                           << "\n";
         QTest::newRow("caret at sign") << "^@x" << QString(QChar(0)) + "x";
         QTest::newRow("caret at the end") << "ab^" << QStringLiteral("ab") + QChar(192);
         QTest::newRow("three carets at the end") << "^^^" << QStringLiteral("^") + QChar(192);
-        QTest::newRow("hex pair") << "<H>41<H>42" << "AB";
-        QTest::newRow("hex between text") << "x<H>1By" << "x\x1by";
+        QTest::newRow("hex pair") << "<H>41<H>42"
+                                  << "AB";
+        QTest::newRow("hex between text") << "x<H>1By"
+                                          << "x\x1by";
         QTest::newRow("lower-case hex digit counts 0") << "<H>1b" << QString(QChar(16));
-        QTest::newRow("hex makes a caret escape") << "<H>5EM" << "\r";
+        QTest::newRow("hex makes a caret escape") << "<H>5EM"
+                                                  << "\r";
         QTest::newRow("hex high byte") << "<H>FF" << QString(QChar(255));
-        QTest::newRow("hex without two characters stays") << "a<H>4" << "a<H>4";
-        QTest::newRow("lower-case tag is text") << "<h>41" << "<h>41";
-        QTest::newRow("hex result is not scanned again") << "<H>3CH>41" << "<H>41";
+        QTest::newRow("hex without two characters stays") << "a<H>4"
+                                                          << "a<H>4";
+        QTest::newRow("lower-case tag is text") << "<h>41"
+                                                << "<h>41";
+        QTest::newRow("hex result is not scanned again") << "<H>3CH>41"
+                                                         << "<H>41";
     }
     void escapes()
     {
