@@ -12,11 +12,12 @@ namespace {
 
 constexpr int maxNameLength = 255;
 
-// The separator of the system's short date format ("/" when it has none).
+// The separator of the system's short date format ("/" when it has none,
+// as in "d MMM yyyy").
 QString dateSeparator()
 {
     for (const QChar c : QLocale::system().dateFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter() && c != u'\'')
+        if (c.isPunct() && c != u'\'')
             return QString(c);
     }
     return QStringLiteral("/");

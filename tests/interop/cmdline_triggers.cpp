@@ -71,6 +71,7 @@ private slots:
         s.line.atFar.clear();
         s.hostWrites({"pASS", "word (8 characters)", ": "});
         QTRY_COMPARE(s.line.atFar, QByteArray("my secret\r"));
+        s.line.atFar.clear();
         // Every time the prompt comes again.
         s.hostWrites({"Bad password, PASSWORD:"});
         QCOMPARE(s.answered(), QByteArray("my secret\r"));
@@ -86,6 +87,7 @@ private slots:
         s.type(QStringLiteral("/ADDTRIGGER num ( ) /CHECK"));
         s.hostWrites({"temperature (4", "2) now\r\n"});
         QTRY_COMPARE(s.line.atFar, QByteArray("in range\r"));
+        s.line.atFar.clear();
         QCOMPARE(s.list->lastTriggerData(), QStringLiteral("42"));
         s.hostWrites({"(\x1b[1;31m77\x1b[0m)"});
         QCOMPARE(s.answered(), QByteArray("wide\r"));

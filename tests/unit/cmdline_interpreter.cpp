@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("nested with missing word reads it empty")
             << "/SAY got /PRINT" << QStringList{"got "} << QStringList{printMessage} << none << none;
         QTest::newRow("the rest of the table")
-            << "/SAY /HELP /CLEAR /ALIAS /CAPTURESCREEN s.txt /END" << none << none
+            << "/END /HELP /CLEAR /ALIAS /CAPTURESCREEN s.txt" << none << none
             << QStringList{"help", "clear", "aliases", "capture s.txt"} << none;
         QTest::newRow("unknown word") << "/NOSUCH thing" << none << none << none << none;
         QTest::newRow("too few words") << "/WAITFOR x" << none << none << none
