@@ -1,5 +1,6 @@
 // Command lines, alias files and macro texts from the input: the
-// interpreter must not crash or run away, whatever the aliases say.
+// interpreter must not crash or run away, whatever the aliases say, and
+// the triggers the lines add search the lines as received data.
 // Input: alias file lines, a NUL byte, then typed lines.
 #include "base/RecordingPrompt.h"
 #include "cmdline/AliasList.h"
@@ -73,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (list.state() == TCmdlist::State::Idle)
             check(list.pendingCount() == 0);
         list.RunAction(line);
+        // The line itself as received data, for the triggers it added.
+        emit port.received(line.toLatin1());
     }
     // Runs what the actions queued.
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
