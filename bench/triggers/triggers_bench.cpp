@@ -3,6 +3,7 @@
 // none matching, and 50 with one of them matching every line.
 //   triggers_bench [megabytes]
 #include "bench/MixedAnsiStream.h"
+#include "bench/RunUntil.h"
 #include "support/RecordingCommandHost.h"
 
 #include "base/RecordingPrompt.h"
@@ -11,28 +12,11 @@
 #include "comms/line/Comport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
-
-template <typename Done> double runUntil(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > 120000)
-            loop.quit();
-    });
-    check.start(1);
-    loop.exec();
-    return done() ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : -1;
-}
 
 QByteArray stream(qsizetype size)
 {
