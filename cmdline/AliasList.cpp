@@ -1,6 +1,14 @@
 #include "cmdline/AliasList.h"
 
+#include "base/FileNames.h"
+#include "base/files/AtomicWrite.h"
+
 #include <QFile>
+
+QString AliasList::fileIn(const QString &folder)
+{
+    return FileNames::lookup(folder, QStringLiteral("alias.ini"));
+}
 
 void AliasList::load(const QString &path)
 {
@@ -17,6 +25,14 @@ void AliasList::load(const QString &path)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
+}
+
+QString AliasList::save(const QString &path) const
+{
+    QByteArray bytes;
+    for (const QString &line : lines_)
+        bytes += line.toLocal8Bit() + '\n';
+    return writeFileAtomically(path, bytes);
 }
 
 QStringList AliasList::ExpandAlias(const QString &word) const

@@ -2,11 +2,11 @@
 // pseudo-terminal pair and over a telnet connection in binary mode on
 // loopback, each direction measured separately.
 //   line_bench [megabytes]
+#include "bench/RunUntil.h"
 #include "comms/line/Comport.h"
 #include "support/LinePeers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
@@ -21,22 +21,6 @@ QByteArray payload(qsizetype size)
     for (qsizetype i = 0; i < size; ++i)
         out[i] = static_cast<char>(i * 31 + (i >> 8));
     return out;
-}
-
-// Runs the event loop until done() or a minute passes; returns seconds taken.
-template <typename Done> double runUntil(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > 60000)
-            loop.quit();
-    });
-    check.start(1);
-    loop.exec();
-    return done() ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : -1;
 }
 
 void report(const char *what, qsizetype bytes, double seconds)

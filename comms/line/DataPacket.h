@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
+
 class Comport;
 
 // Watches the port's received data for a packet: it starts at a start string
@@ -58,6 +60,13 @@ private:
     void feed(const QByteArray &bytes);
     void begin();
     void finish(QByteArray data);
+    unsigned char fold(char c) const;
+    void prepareStartSearch();
+    // Offset just past the first start string in data, or -1.
+    qsizetype findStart(const char *data, qsizetype size) const;
+    // Offset in bytes just past the next start string (which may have begun
+    // in the last piece), or -1 when this piece holds none.
+    qsizetype skipToStart(const QByteArray &bytes, qsizetype from);
     void onTimeout();
 
     QPointer<Comport> port_;
@@ -77,6 +86,12 @@ private:
 
     State state_ = State::Idle;
     TextMatcher startMatcher_;
+    // For packets that do not keep their start string: the start folded
+    // to lower case when ignoring case, the search's skip for each byte,
+    // and the end of the last piece, where a start may have begun.
+    QByteArray foldedStart_;
+    std::array<qsizetype, 256> startSkip_{};
+    QByteArray carry_;
     TextMatcher endMatcher_;
     QByteArray collected_;
     QByteArray recent_;
