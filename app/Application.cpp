@@ -141,8 +141,8 @@ void Application::create()
     // Printing arrives with the capture and print controller.
     window_.actions().window.ftp->setVisible(false);
     state_.setHangupPending(false);
-    if (QFile::exists(programDir_ + QStringLiteral("alias.ini")))
-        aliases_.load(programDir_ + QStringLiteral("alias.ini"));
+    // A missing alias file gives no aliases.
+    aliases_.load(AliasList::fileIn(programDir_));
     // The log's switch is read before its first line, so a log switched off
     // is never touched; the protocol history and the port's log follow
     // their own switches.
