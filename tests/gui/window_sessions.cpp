@@ -53,8 +53,10 @@ private slots:
         atHost.clear();
         QVERIFY(host.listen(QHostAddress::LocalHost));
         connect(&host, &QTcpServer::newConnection, this, [this] {
-            peer = host.nextPendingConnection();
-            connect(peer, &QTcpSocket::readyRead, this, [this] { atHost += peer->readAll(); });
+            // A socket of an earlier test may still deliver after peer is reset.
+            QTcpSocket *socket = host.nextPendingConnection();
+            peer = socket;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { atHost += socket->readAll(); });
         });
     }
     void cleanup()

@@ -41,8 +41,9 @@ struct CalledHost : QTcpServer {
     bool listen()
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
-            peer = nextPendingConnection();
-            connect(peer, &QTcpSocket::readyRead, this, [this] { got += peer->readAll(); });
+            QTcpSocket *socket = nextPendingConnection();
+            peer = socket;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { got += socket->readAll(); });
         });
         return QTcpServer::listen(QHostAddress::LocalHost);
     }
